@@ -6,6 +6,13 @@
 // status: -1 when start-up fails, 0 after a normal end.
 int TavrikMain(int argc, char** argv);
 
+// The steps of TavrikMain before and after the event loop, for tests and
+// tools that drive the loop themselves. StartUp returns 0, or -1 when the
+// engine or a panel cannot be started (nothing is shown then). ShutDown
+// closes the port and discards both panels.
+int StartUp(char** argv);
+void ShutDown();
+
 // Registers every callback of the program under the name the panel resource
 // file gives it. Called before the panels are loaded.
 void RegisterCallbacks();
