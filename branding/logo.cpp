@@ -1,1 +1,5 @@
-// filled in by the part that builds it
+// Placeholder: the real code replaces these empty definitions.
+#include "logo.h"
+
+void ShowLogo(int) {}
+void ShowInfoText(int, int, const char*, int, int, int) {}

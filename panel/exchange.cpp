@@ -1,0 +1,5 @@
+// Placeholder: the real code replaces these empty definitions.
+#include "gui.h"
+
+void PushGET(int) {}
+void PushRUN() {}
