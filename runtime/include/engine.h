@@ -149,6 +149,10 @@ int GetCtrlAttribute(int panel, int control, int attribute, double* value);
 // or a negative error.
 int NewCtrl(int panel, int controlStyle, const char* label, int top, int left);
 
+// Replaces the label and value of item `index` (0-based) of a ring; an index
+// one past the end appends an item. Returns 0 or a negative error.
+int ReplaceListItem(int panel, int control, int index, const char* label, double value);
+
 // Replaces line `line` (0-based) of a text box. A line past the end adds
 // empty lines up to it. Returns 0 or a negative error.
 int ReplaceTextBoxLine(int panel, int control, int line, const char* text);
@@ -190,8 +194,8 @@ int SetAxisScalingMode(int panel, int control, int axis, int mode, double min, d
 // over the chart's traces (kAttrNumTraces): value k belongs to trace
 // k % traces. startIndex and skip select values from the array as usual
 // (start at startIndex, then step skip + 1).
-int PlotStripChart(int panel, int control, const double* values, int numberOfPoints,
-                   int startIndex, int skip);
+int PlotStripChart(int panel, int control, const double* values, int numberOfPoints, int startIndex,
+                   int skip);
 int SetTraceAttribute(int panel, int control, int trace, int attribute, int value);
 
 // ---------------------------------------------------------------------------
@@ -211,13 +215,13 @@ enum : int {
 // Event bits of the receive callback.
 enum : int {
     kComEventAnyChar = 0x0001,
-    kComEventChar = 0x0002,  // the event character was received
+    kComEventChar = 0x0002,    // the event character was received
     kComEventTxEmpty = 0x0004, // the transmit queue became empty
-    kComEventNotify = 0x8000, // the input queue reached the notify count
+    kComEventNotify = 0x8000,  // the input queue reached the notify count
 };
 
-int OpenComConfig(int portNumber, const char* deviceName, long baudRate, int parity,
-                  int dataBits, int stopBits, int inputQueueSize, int outputQueueSize);
+int OpenComConfig(int portNumber, const char* deviceName, long baudRate, int parity, int dataBits,
+                  int stopBits, int inputQueueSize, int outputQueueSize);
 int CloseCom(int portNumber);
 int SetComTime(int portNumber, double timeoutSeconds);
 int SetCTSMode(int portNumber, int mode);
@@ -230,6 +234,10 @@ int FlushInQ(int portNumber);
 int FlushOutQ(int portNumber);
 // Bytes waiting in the input queue, or a negative error.
 int GetInQLen(int portNumber);
+// Writes the device that COM port portNumber maps to into device (at most
+// size - 1 characters, terminated). Returns 0, or a negative error for an
+// invalid port number or a name that does not fit.
+int GetComPortDevice(int portNumber, char* device, std::size_t size);
 // eventMask 0 with a null function switches the callback off.
 int InstallComCallback(int portNumber, int eventMask, int notifyCount, int eventCharacter,
                        ComCallbackPtr callbackFunction, void* callbackData);
