@@ -1,5 +1,142 @@
-// Placeholder: the real code replaces these empty definitions.
+// The parameter fetch from the sensor's RAM or EEPROM, and run mode: a
+// request/answer ping-pong of command 8 whose answers carry the live
+// measurement.
+//
+// Both wait for the 36-byte reply by polling rx_flag around
+// ProcessSystemEvents, which is where the receive callback runs; exactly one
+// request is outstanding at a time.
+#include "com232.h"
+#include "engine.h"
+#include "globals.h"
 #include "gui.h"
+#include "live_results.h"
+#include "panel_ids.h"
 
-void PushGET(int) {}
-void PushRUN() {}
+#include <cstring>
+
+namespace {
+
+constexpr int kCodeGetRam = 2;
+constexpr int kCodeGetEeprom = 4;
+constexpr int kCodeRun = 8;
+
+void SetStatus(const char* text) {
+    std::strncpy(szStatus, text, kTextSize - 1);
+    szStatus[kTextSize - 1] = '\0';
+}
+
+} // namespace
+
+void TakeLiveResults() {
+    Ledge = pp[0];
+    Redge = pp[1];
+    Mvalue = pp[2];
+    umValue = static_cast<std::uint32_t>(pp[3]) + 65536u * pp[4];
+    tVal = pp[5];
+    tTolUP = pp[6];
+    edcnt = pp[7];
+    mvstart = pp[8];
+    mvend = pp[9];
+    tTolLO = pp[10];
+    anaMax = pp[11];
+    anaMin = pp[12];
+    in0 = pp[13];
+}
+
+void PushGET(int memory) {
+    // A parameter file was loaded into the globals already: only show it.
+    if (memory != DATFILE) {
+        if (memory == RAM) {
+            order = kCodeGetRam;
+        } else if (memory == EEPROM) {
+            order = kCodeGetEeprom;
+        }
+        CopyVarsToPP();
+        FlushInQ(com);
+        FlushOutQ(com);
+        FillTxBuf(order, pp);
+        rx_flag = 0;
+        nBytesW = ComWrt(com, szWriteBuf, kFrameBytes);
+        if (nBytesW == kFrameBytes) {
+            SetCtrlVal(pHandle, PANEL_TEXTStatus, "Waiting for parameter-frame ...");
+        }
+        tstart = Timer();
+        for (;;) {
+            ProcessSystemEvents();
+            if (rx_flag == 1) {
+                GetRxBuf(PNUM);
+                CopyPPtoVars();
+                SetStatus("Parameter-frame received! - Line Ok!");
+                break;
+            }
+            tdiff = Timer() - tstart;
+            if (tdiff > TIMEOUT) {
+                SetStatus("Timeout-RS-232...");
+                break;
+            }
+        }
+    }
+    SetPanelValues();
+    SetCtrlVal(pHandle, PANEL_TEXTStatus, szStatus);
+}
+
+void PushRUN() {
+    SetCtrlAttribute(pHandle, PANEL_GRAPHVideo, kAttrVisible, 0);
+    SetCtrlAttribute(pHandle, PANEL_CHARTRaw, kAttrVisible, 1);
+    SetCtrlAttribute(pHandle, PANEL_LiveLockB, kAttrDimmed, 1);
+    SetCtrlAttribute(pHandle, PANEL_LiveLockA, kAttrDimmed, 1);
+
+    // Run mode always works on the sensor's RAM.
+    SetCtrlVal(pHandle, PANEL_RBTRam, 1);
+    target = RAM;
+    SetCtrlVal(pHandle, PANEL_RBTEeprom, 0);
+    SetCtrlVal(pHandle, PANEL_RBTFile, 0);
+
+    CopyVarsToPP();
+    FlushInQ(com);
+    FlushOutQ(com);
+    rx_flag = 0;
+    order = kCodeRun;
+    FillTxBuf(kCodeRun, pp);
+    nBytesW = ComWrt(com, szWriteBuf, kFrameBytes);
+    if (nBytesW == kFrameBytes) SetCtrlVal(pHandle, PANEL_TEXTStatus, "Line Ok!");
+    tstart = Timer();
+    stop_flag = 0;
+    graphrefresh = 0;
+
+    for (;;) {
+        if (graphrefresh == 1) {
+            TakeLiveResults();
+            PlotVIDEOBarGraph();
+            PlotRAWGraphX8();
+            graphrefresh = 0;
+        }
+        // The answer has been shown: ask for the next one, carrying the
+        // parameter variables (with the sensor's set-point and tolerances).
+        if (rx_flag == 1) {
+            FlushInQ(com);
+            FlushOutQ(com);
+            CopyVarsToPP();
+            FillTxBuf(kCodeRun, pp);
+            rx_flag = 0;
+            tstart = Timer();
+            nBytesW = ComWrt(com, szWriteBuf, kFrameBytes);
+        }
+        tdiff = Timer() - tstart;
+        if (tdiff > TIMEOUT) {
+            SetCtrlVal(pHandle, PANEL_TEXTStatus, "Timeout RS232-Line!");
+            stop_flag = 1;
+            break;
+        }
+        ProcessSystemEvents();
+        if (stop_flag != 0) break;
+    }
+
+    rx_flag = 0;
+    FlushInQ(com);
+    FlushOutQ(com);
+    graphrefresh = 0;
+    SetCtrlAttribute(pHandle, PANEL_LiveLockB, kAttrDimmed, 0);
+    SetCtrlAttribute(pHandle, PANEL_LiveLockA, kAttrDimmed, 0);
+    SetCtrlAttribute(pHandle, PANEL_LiveRelease, kAttrDimmed, 0);
+}
