@@ -6,9 +6,11 @@
 
 #include "com232_detail.h"
 #include "engine.h"
+#include "frame.h"
 #include "globals.h"
 #include "panel_ids.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -61,11 +63,13 @@ int ReadBlock(const Block& block, const unsigned short* payload, int start) {
     if (nBytesR == bytes) SetStatus(block.received);
 
     // Samples that would fall outside adcbuf are not stored.
-    const auto* b = reinterpret_cast<const unsigned char*>(szReadBuf);
+    std::uint16_t samples[kVideoSamples] = {};
+    tavrik::frame::DecodeWords(reinterpret_cast<const unsigned char*>(szReadBuf), kBufSize, samples,
+                               block.samples);
     for (int i = 0; i < block.samples; ++i) {
         const int k = start + i;
         if (k < 0 || k >= kVideoSamples) continue;
-        adcbuf[k] = static_cast<unsigned short>(256 * b[2 * i] + b[2 * i + 1]);
+        adcbuf[k] = samples[i];
     }
 
     SetCtrlVal(pHandle, PANEL_TEXTStatus, szStatus);

@@ -11,10 +11,12 @@
 
 #include "com232_detail.h"
 #include "engine.h"
+#include "frame.h"
 #include "globals.h"
 #include "gui.h"
 #include "panel_ids.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -25,13 +27,6 @@ void SetStatus(const char* text) {
 }
 
 void ShowStatus() { SetCtrlVal(pHandle, PANEL_TEXTStatus, szStatus); }
-
-// The 16-bit word at bytes byteIndex (high) and byteIndex + 1 (low) of
-// szReadBuf.
-unsigned short ReplyWord(int byteIndex) {
-    const auto* b = reinterpret_cast<const unsigned char*>(szReadBuf);
-    return static_cast<unsigned short>(256 * b[byteIndex] + b[byteIndex + 1]);
-}
 
 } // namespace
 
@@ -67,7 +62,10 @@ int CheckComLineOnClock(int port, Clock clock) {
     // A reply that came in during the pass which ran out of time replaces
     // the time-out text with its own verdict.
     if (rx_flag == 1) {
-        pp[0] = ReplyWord(0); // bytes 0 and 1: the reply's sync word
+        tavrik::frame::Header header;
+        tavrik::frame::DecodeHeader(reinterpret_cast<const unsigned char*>(szReadBuf), kBufSize,
+                                    header);
+        pp[0] = header.sync;
         if (pp[0] == 0x00AA) {
             SetStatus("Echo Check - Line Ok!");
             result = 1;
@@ -92,22 +90,17 @@ int ReadQueued(int queued) {
 } // namespace linkdetail
 
 void FillTxBuf(int code, const unsigned short* words) {
-    auto* b = reinterpret_cast<unsigned char*>(szWriteBuf);
-    b[0] = static_cast<unsigned char>((sync >> 8) & 0xFF);
-    b[1] = static_cast<unsigned char>(sync & 0xFF);
-    b[2] = static_cast<unsigned char>((code >> 8) & 0xFF);
-    b[3] = static_cast<unsigned char>(code & 0xFF);
-    for (int i = 0; i < PNUM; ++i) {
-        b[4 + 2 * i] = static_cast<unsigned char>(words[i] >> 8);
-        b[5 + 2 * i] = static_cast<unsigned char>(words[i] & 0xFF);
-    }
+    // Sync word and code are taken as their low 16 bits.
+    tavrik::frame::Encode(static_cast<std::uint16_t>(sync), static_cast<std::uint16_t>(code), words,
+                          PNUM, reinterpret_cast<unsigned char*>(szWriteBuf), kBufSize);
 }
 
 void GetRxBuf(int count) {
-    // pp has room for PNUM words; a larger count is held to it.
+    // Bytes 0 to 3 (sync word and echoed code) are skipped; pp has room for
+    // PNUM words, so a larger count is held to it.
     if (count > PNUM) count = PNUM;
-    for (int i = 0; i < count; ++i)
-        pp[i] = ReplyWord(4 + 2 * i);
+    tavrik::frame::DecodePayload(reinterpret_cast<const unsigned char*>(szReadBuf), kBufSize, pp,
+                                 count);
 }
 
 void RX_Receive_Function(int, int firedEvents, void*) {

@@ -6,10 +6,12 @@
 
 #include "com232_detail.h"
 #include "engine.h"
+#include "frame.h"
 #include "globals.h"
 #include "ident_tables.h"
 #include "panel_ids.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -179,9 +181,11 @@ int GetVERSIONInfo() {
         if (pcbtype == 0) {
             // Board type 0 sends 36 words; the low byte of each is one
             // character.
+            std::uint16_t raw[kFirmwareBytes / 2] = {};
+            tavrik::frame::DecodeWords(b, kFirmwareBytes, raw, kFirmwareBytes / 2);
             int words[kFirmwareBytes / 2];
             for (int i = 0; i < kFirmwareBytes / 2; ++i)
-                words[i] = 256 * b[2 * i] + b[2 * i + 1];
+                words[i] = raw[i];
             Fmt(szVersion, "%72c<%36i", words);
             SetStatus(szVersion);
         } else {

@@ -6,13 +6,13 @@
 // part of them.
 #include "ident_tables.h"
 
+#include "frame.h"
+
+#include <cstdint>
+
 namespace ident {
 
 namespace {
-
-unsigned short Word(const unsigned char* b, int index) {
-    return static_cast<unsigned short>(256 * b[index] + b[index + 1]);
-}
 
 constexpr const char* kHiGain = "HI-GAIN";
 constexpr const char* kLoGain = "LO-GAIN";
@@ -44,17 +44,22 @@ void NewerFirmwareScale(SensorRow& row, unsigned short softversion) {
 } // namespace
 
 HardwareRecord DecodeHardwareRecord(const unsigned char* reply) {
+    tavrik::frame::Header header;
+    tavrik::frame::DecodeHeader(reply, tavrik::frame::kFrameBytes, header);
+    std::uint16_t w[9] = {};
+    tavrik::frame::DecodePayload(reply, tavrik::frame::kFrameBytes, w, 9);
+
     HardwareRecord r;
-    r.echo = Word(reply, 2);
-    r.ccdtype = Word(reply, 4);
-    r.maxpixel = Word(reply, 6);
-    r.resolution = Word(reply, 8);
-    r.pcbtype = Word(reply, 10);
-    r.maxpixelX8 = Word(reply, 12);
-    r.subpixel = Word(reply, 14);
-    r.pixB = Word(reply, 16);
-    r.pixE = Word(reply, 18);
-    r.softversion = Word(reply, 20);
+    r.echo = header.code;
+    r.ccdtype = w[0];
+    r.maxpixel = w[1];
+    r.resolution = w[2];
+    r.pcbtype = w[3];
+    r.maxpixelX8 = w[4];
+    r.subpixel = w[5];
+    r.pixB = w[6];
+    r.pixE = w[7];
+    r.softversion = w[8];
     return r;
 }
 
