@@ -46,10 +46,13 @@ constexpr int PANEL_SWRawZoom = 52;
 constexpr int PANEL_TOGGBTN_ParaII = 54;
 constexpr int PANEL_CHARTRaw = 55;
 constexpr int PANEL_SELOpMode = 56;
-// Command buttons whose IDs the code never uses (chosen here).
-constexpr int PANEL_BTNRun = 60;
-constexpr int PANEL_BTNStop = 61;
-constexpr int PANEL_BTNVideo = 62;
+// Command buttons whose IDs the code never uses (chosen here). The run and
+// video buttons are the two controls a live loop locks (a second live loop
+// must not start inside the first), and the stop button is the one it
+// releases.
+constexpr int PANEL_BTNRun = PANEL_LiveLockA;
+constexpr int PANEL_BTNStop = PANEL_LiveRelease;
+constexpr int PANEL_BTNVideo = PANEL_LiveLockB;
 constexpr int PANEL_ButtonTeach = 63;
 constexpr int PANEL_BTNSend = 64;
 constexpr int PANEL_BTNGet = 65;
@@ -73,3 +76,9 @@ constexpr int POPUP_NUMOffset = 19;
 constexpr int POPUP_NUMSlope = 20;
 constexpr int POPUP_CheckStep2 = 31;
 constexpr int POPUP_CheckStep1 = 32;
+// Read-outs of the fit: the two words a save would write and the length
+// error (micrometres) their rounding leaves at the two calibration points.
+constexpr int POPUP_NUMSlopeWord = 40;
+constexpr int POPUP_NUMOffsetWord = 41;
+constexpr int POPUP_NUMFitError1 = 42;
+constexpr int POPUP_NUMFitError2 = 43;
