@@ -55,3 +55,7 @@ int CC_NEDITEdgeRight(int panel, int control, int event, void* callbackData, int
                       int eventData2);
 int CC_DROPHardwareMode(int panel, int control, int event, void* callbackData, int eventData1,
                         int eventData2);
+
+// Labels the items COM1 .. COM8 of the COM port ring with the device each
+// port maps to ("COM1  /dev/ttyS0"), so the user sees which device a port is.
+void ShowComDevices();
