@@ -38,6 +38,7 @@ int StartUp(char** argv) {
     if (pPopup < 0) return -1;
     GetProjectDir(proj_dir);
     InitVars();
+    ShowComDevices();      // the COM ring names the device of each port
     InitRS232(com);        // the outcome is only the status text
     DisplayPanel(pHandle); // the second panel stays hidden until the toggle shows it
     return 0;
