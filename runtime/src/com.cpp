@@ -223,7 +223,9 @@ bool ServicePorts(int timeoutMs) {
         ++n;
     }
     bool happened = false;
-    const int ready = poll(n > 0 ? fds.data() : nullptr, n, timeoutMs);
+    // With no port open the poll is only the wait; a look without one is free.
+    int ready = 0;
+    if (n > 0 || timeoutMs > 0) ready = poll(n > 0 ? fds.data() : nullptr, n, timeoutMs);
     for (nfds_t i = 0; ready > 0 && i < n; ++i) {
         const short revents = fds[i].revents;
         if (revents == 0) continue;
