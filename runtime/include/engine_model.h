@@ -21,13 +21,13 @@ namespace engine {
 enum class CtrlKind {
     CommandButton,
     ToggleButton,
-    Numeric,    // edit or read-out (indicator)
-    Ring,       // drop-down list of labelled values
+    Numeric, // edit or read-out (indicator)
+    Ring,    // drop-down list of labelled values
     RadioButton,
     CheckBox,
-    Switch,     // two-state switch with on and off texts
+    Switch, // two-state switch with on and off texts
     TextMessage,
-    TextBox,    // lines of text, replaceable one by one
+    TextBox, // lines of text, replaceable one by one
     Decoration,
     Picture,
     Graph,
@@ -49,10 +49,10 @@ enum class PlotKind { XY, Rectangle };
 struct Plot {
     int handle = 0;
     PlotKind kind = PlotKind::XY;
-    std::vector<double> x, y;          // XY: the points
+    std::vector<double> x, y;              // XY: the points
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0; // Rectangle: the corners
-    int color = 0;                     // line colour (XY) or frame colour
-    int fillColor = 0;                 // Rectangle only
+    int color = 0;                         // line colour (XY) or frame colour
+    int fillColor = 0;                     // Rectangle only
     int plotStyle = 0, pointStyle = 0, lineStyle = 0;
 };
 
@@ -72,15 +72,16 @@ struct Trace {
 
 struct Control {
     int id = 0;
-    std::string name;          // the program's name for it, e.g. "PANEL_BTNRun"
+    std::string name; // the program's name for it, e.g. "PANEL_BTNRun"
     CtrlKind kind = CtrlKind::TextMessage;
-    std::string label;         // what the user reads; also the accessible name
-    int left = 0, top = 0, width = 0, height = 0;
+    std::string label;                            // what the user reads; also the accessible name
+    int left = 0, top = 0, width = 0, height = 0; // pixels on the panel; a text message
+                                                  // made by NewCtrl has 0 x 0: sized to fit
     DataType type = DataType::None;
     Value value;
-    double min = 0, max = 0;   // range of a numeric value
-    int precision = 0;         // digits shown after the point (numeric)
-    bool indicator = false;    // read-out: the user cannot change it
+    double min = 0, max = 0; // range of a numeric value
+    int precision = 0;       // digits shown after the point (numeric)
+    bool indicator = false;  // read-out: the user cannot change it
     std::vector<RingItem> items;
     bool dimmed = false;
     bool visible = true;
@@ -88,13 +89,13 @@ struct Control {
     CtrlCallbackPtr callback = nullptr;
     void* callbackData = nullptr;
     std::string onText, offText; // switch and toggle button texts
-    int color = -1;            // -1: the view's default
+    int color = -1;              // -1: the view's default
     int textColor = -1;
     int textBgColor = -1;
-    int pointSize = 0;         // 0: the view's default
+    int pointSize = 0; // 0: the view's default
     std::string font;
     std::vector<std::string> lines; // text box
-    std::string imageFile;     // picture: the resolved path of the image shown, "" if none
+    std::string imageFile;          // picture: the resolved path of the image shown, "" if none
     // Graph:
     std::vector<Plot> plots;
     int nextPlotHandle = 1;
@@ -105,6 +106,9 @@ struct Control {
     int numTraces = 1;
     int pointsPerScreen = 100;
     int scrollMode = 0;
+    // traces[0 .. numTraces-1] are plotted. An entry past numTraces only keeps
+    // a colour set (SetTraceAttribute) ahead of raising the number of traces;
+    // it has no points.
     std::vector<Trace> traces;
     // Bumped on every change, so a view can tell what to redraw.
     std::uint64_t revision = 0;
@@ -113,7 +117,8 @@ struct Control {
 struct Panel {
     int handle = 0;
     int resourceId = 0;
-    int parent = 0;
+    int parent = 0;   // handle of the parent panel, 0 for a top-level panel
+    std::string name; // the program's name for it, e.g. "PANEL"
     std::string title;
     int width = 0, height = 0;
     std::string callbackName;

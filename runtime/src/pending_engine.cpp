@@ -2,4 +2,3 @@
 // and the panel model.
 #include "engine.h"
 
-int ReplaceListItem(int, int, int, const char*, double) { return kUiNoSuchCtrl; }
