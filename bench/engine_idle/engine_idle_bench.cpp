@@ -6,7 +6,10 @@
 // (a) calls ProcessSystemEvents in a loop for the given time with nothing
 //     to do and prints the processor time used (user + system) as a
 //     percentage of one core;
-// (b) opens a pseudo-terminal as COM7, lets another thread write single
+// (b) runs RunUserInterface for the same time with nothing to do (a byte
+//     from another thread ends it through a receive callback that quits)
+//     and prints its processor time the same way;
+// (c) opens a pseudo-terminal as COM7, lets another thread write single
 //     bytes to its master at irregular moments while the loop idles, and
 //     prints the median and the largest delay from each write to the start
 //     of the receive callback, over 200 bytes.
@@ -64,6 +67,40 @@ int IdleLoad(double seconds) {
     std::printf("idle loop: %.1f s, %ld calls of ProcessSystemEvents (%.2f ms each), "
                 "CPU %.2f%% of one core\n",
                 wall, turns, wall * 1000.0 / static_cast<double>(turns), 100.0 * cpu / wall);
+    return 0;
+}
+
+void QuitOnByte(int, int, void*) { QuitUserInterface(0); }
+
+int IdleRunUserInterface(double seconds) {
+    int master = -1, slave = -1;
+    char name[256] = {};
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+        std::perror("openpty");
+        return 1;
+    }
+    setenv("TAVRIK_COM7", name, 1);
+    if (const int err = OpenComConfig(kPort, "", 19200, 0, 8, 1, 4096, 4096); err != 0) {
+        std::fprintf(stderr, "OpenComConfig: %d\n", err);
+        return 1;
+    }
+    close(slave);
+    InstallComCallback(kPort, kComEventNotify, 1, 0, QuitOnByte, nullptr);
+    std::thread device([&] {
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        const char byte = 'q';
+        if (write(master, &byte, 1) != 1) std::perror("write");
+    });
+    const double cpu0 = CpuSeconds();
+    const double t0 = Timer();
+    RunUserInterface();
+    const double wall = Timer() - t0;
+    const double cpu = CpuSeconds() - cpu0;
+    device.join();
+    CloseCom(kPort);
+    close(master);
+    std::printf("RunUserInterface idle: %.1f s, CPU %.2f%% of one core\n", wall,
+                100.0 * cpu / wall);
     return 0;
 }
 
@@ -126,5 +163,6 @@ int main(int argc, char** argv) {
     }
     engine::InitHeadless();
     if (IdleLoad(seconds) != 0) return 1;
+    if (IdleRunUserInterface(seconds) != 0) return 1;
     return CallbackLatency();
 }

@@ -31,8 +31,8 @@ double StartSeconds() {
 double Timer() { return MonotonicSeconds() - StartSeconds(); }
 
 void Delay(double seconds) {
-    if (!(seconds > 0)) return; // zero, negative and NaN do not wait
-    if (!std::isfinite(seconds)) seconds = 1e9;
+    if (!(seconds > 0)) return;       // zero, negative and NaN do not wait
+    if (seconds > 1e9) seconds = 1e9; // about 31 years; keeps the sum below in range
     // Sleep until an absolute deadline, so a signal that interrupts the sleep
     // does not stretch the total wait.
     timespec now{};
