@@ -19,10 +19,10 @@ void Line::Send(std::vector<std::uint8_t> bytes, std::int64_t readyNs) {
     queue_.push_back(std::move(s));
 }
 
-void Line::CloseAfterQueued(std::int64_t readyNs) {
+void Line::CloseAfterQueued(std::int64_t readyNs, std::int64_t graceNs) {
     Segment s;
     s.close = true;
-    s.startNs = std::max(readyNs, outFreeNs_);
+    s.startNs = std::max(readyNs, outFreeNs_) + graceNs;
     outFreeNs_ = s.startNs;
     queue_.push_back(std::move(s));
 }

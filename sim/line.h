@@ -31,8 +31,9 @@ class Line {
     // Queues a reply that is ready to go at readyNs; it starts when the line
     // is free.
     void Send(std::vector<std::uint8_t> bytes, std::int64_t readyNs);
-    // Queues the closing of the line after everything queued so far.
-    void CloseAfterQueued(std::int64_t readyNs);
+    // Queues the closing of the line, graceNs after everything queued so far
+    // has gone out (and not before readyNs).
+    void CloseAfterQueued(std::int64_t readyNs, std::int64_t graceNs);
 
     // Time of the next write to be made, or -1 when nothing is queued.
     // Writes go out in chunks of up to kChunk bytes; the last byte of a reply

@@ -32,6 +32,9 @@ namespace {
 // A request that stops arriving half-way is dropped after this pause, so that
 // the next whole request is read from its own start.
 constexpr std::int64_t kPartialRequestNs = 200'000'000;
+// The line closes (hang-up fault) this long after the last reply has gone
+// out: closing the device drops what the program has not read yet.
+constexpr std::int64_t kHangupGraceNs = 100'000'000;
 // An object that does not fit well into the beam is replaced by one of half
 // the beam's width when no size is given.
 constexpr double kDefaultObjectUm = 7960.0;
@@ -113,9 +116,9 @@ void PrintHelp() {
         "  garbage              three stray bytes (E5 3C FF) before the reply\n"
         "  fw71 / fw73          firmware text of 71 / 73 bytes\n"
         "  block-short          video blocks (commands 9 and 11) one byte short\n"
-        "  hangup-after=N       close the line after N more requests (their replies are sent);\n"
-        "                       the program's port then sees a hang-up, the simulator stays\n"
-        "                       until quit or SIGTERM\n"
+        "  hangup-after=N       close the line after N more requests, 100 ms after their\n"
+        "                       replies have gone out; the program's port then sees a\n"
+        "                       hang-up, the simulator stays until quit or SIGTERM\n"
         "  @CODE                only replies to requests with this command code, e.g. noreply@8\n"
         "  xCOUNT               only the next COUNT replies it applies to, e.g. noreply@5x1\n"
         "\n"
@@ -389,7 +392,7 @@ void Simulator::AddFault(const std::string& spec) {
     std::string error;
     const auto fault = ParseFault(spec, error);
     if (fault && faults_.Add(*fault) && !closing_) {
-        line_.CloseAfterQueued(NowNs());
+        line_.CloseAfterQueued(NowNs(), 0);
         closing_ = true;
     }
 }
@@ -483,7 +486,7 @@ void Simulator::HandleRequest(const std::uint8_t* bytes, std::int64_t receivedNs
         receivedNs + static_cast<std::int64_t>((opts_.latencyMs + effect.extraDelayMs) * 1e6);
     if (effect.send && reply.kind != ReplyKind::None) line_.Send(std::move(reply.bytes), readyNs);
     if (faults_.CountRequest()) {
-        line_.CloseAfterQueued(readyNs);
+        line_.CloseAfterQueued(readyNs, kHangupGraceNs);
         closing_ = true;
     }
 }
