@@ -64,12 +64,12 @@ void DeliverUserEvents() {
         ProcessSystemEvents();
 }
 
-// The labels the brand display created: text messages above the IDs of the
-// resource file.
+// The labels the brand display created: the text messages without a label
+// (every text message of the resource file has one), in creation order.
 std::vector<const engine::Control*> BrandLabels() {
     std::vector<const engine::Control*> labels;
     for (const auto& [id, c] : engine::FindPanel(pHandle)->controls)
-        if (id > 104 && c.kind == engine::CtrlKind::TextMessage) labels.push_back(&c);
+        if (c.kind == engine::CtrlKind::TextMessage && c.label.empty()) labels.push_back(&c);
     return labels;
 }
 
