@@ -77,7 +77,7 @@ int DemoRun(int panel, int, int event, void*, int, int) {
         const double t = Timer() - start;
         unsigned short threshold = 512;
         GetCtrlVal(panel, kThreshold, &threshold);
-        unsigned short setPoint = 4096;
+        unsigned short setPoint = 2400;
         GetCtrlVal(panel, kSetPoint, &setPoint);
         double left = 0, right = 0;
         VideoLine(t, &x, &y, &left, &right);
@@ -93,7 +93,7 @@ int DemoRun(int panel, int, int event, void*, int, int) {
         SetGraphCursor(panel, kVideo, 3, 1000, 1000);
 
         const double width = (right - left) * 8;
-        const double inTolerance = std::abs(width - setPoint) < 400;
+        const bool inTolerance = std::abs(width - setPoint) < 400;
         SetCtrlVal(panel, kMvalue, static_cast<unsigned short>(width));
         SetCtrlVal(panel, kLength, width * 0.0125);
         SetCtrlAttribute(panel, kLength, kAttrTextBgColor, inTolerance ? 0x008000 : 0xFF0000);
