@@ -42,11 +42,11 @@ constexpr KindName kKinds[] = {
 
 } // namespace
 
-std::optional<Fault> ParseFault(std::string_view spec, std::string& error) {
+std::optional<Fault> ParseFault(std::string_view text, std::string& error) {
     std::size_t pos = 0;
-    while (pos < spec.size() && spec[pos] != '=' && spec[pos] != '@' && spec[pos] != 'x')
+    while (pos < text.size() && text[pos] != '=' && text[pos] != '@' && text[pos] != 'x')
         ++pos;
-    const std::string_view name = spec.substr(0, pos);
+    const std::string_view name = text.substr(0, pos);
     const auto* k = std::find_if(std::begin(kKinds), std::end(kKinds),
                                  [&](const KindName& kn) { return kn.name == name; });
     if (k == std::end(kKinds)) {
@@ -59,9 +59,9 @@ std::optional<Fault> ParseFault(std::string_view spec, std::string& error) {
     f.videoOnly = k->videoOnly;
 
     long value = 0;
-    if (pos < spec.size() && spec[pos] == '=') {
+    if (pos < text.size() && text[pos] == '=') {
         ++pos;
-        if (!k->takesArg || !ReadNumber(spec, pos, value)) {
+        if (!k->takesArg || !ReadNumber(text, pos, value)) {
             error = k->takesArg ? "'" + std::string(name) + "' needs =NUMBER"
                                 : "'" + std::string(name) + "' takes no =value";
             return std::nullopt;
@@ -71,32 +71,32 @@ std::optional<Fault> ParseFault(std::string_view spec, std::string& error) {
         error = "'" + std::string(name) + "' needs =NUMBER";
         return std::nullopt;
     }
-    if (pos < spec.size() && spec[pos] == '@') {
+    if (pos < text.size() && text[pos] == '@') {
         ++pos;
         if (k->code >= 0 || k->videoOnly || f.kind == FaultKind::HangupAfter) {
             error = "'" + std::string(name) + "' takes no @CODE";
             return std::nullopt;
         }
-        if (!ReadNumber(spec, pos, value) || value > 65535) {
+        if (!ReadNumber(text, pos, value) || value > 65535) {
             error = "@ needs a command code 0 to 65535";
             return std::nullopt;
         }
         f.code = static_cast<int>(value);
     }
-    if (pos < spec.size() && spec[pos] == 'x') {
+    if (pos < text.size() && text[pos] == 'x') {
         ++pos;
         if (f.kind == FaultKind::HangupAfter) {
             error = "'hangup-after' takes no xCOUNT";
             return std::nullopt;
         }
-        if (!ReadNumber(spec, pos, value) || value < 1) {
+        if (!ReadNumber(text, pos, value) || value < 1) {
             error = "x needs a count of 1 or more";
             return std::nullopt;
         }
         f.count = static_cast<int>(value);
     }
-    if (pos != spec.size()) {
-        error = "unexpected '" + std::string(spec.substr(pos)) + "' in fault";
+    if (pos != text.size()) {
+        error = "unexpected '" + std::string(text.substr(pos)) + "' in fault";
         return std::nullopt;
     }
     return f;

@@ -40,7 +40,7 @@ struct Fault {
 };
 
 // Parses one fault; on failure returns nothing and says why in error.
-std::optional<Fault> ParseFault(std::string_view spec, std::string& error);
+std::optional<Fault> ParseFault(std::string_view text, std::string& error);
 
 // What the active faults did to one reply.
 struct FaultEffect {

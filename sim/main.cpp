@@ -93,9 +93,10 @@ void PrintHelp() {
         "                       reply starts after the request's own 36 bytes have crossed\n"
         "                       the line (18.75 ms) and the latency, and each byte leaves at its\n"
         "                       19200 baud 8N1 deadline\n"
-        "  --fault SPEC         start with a fault (repeatable; syntax below)\n"
+        "  --fault FAULT        start with a fault (repeatable; syntax below)\n"
         "  --log FILE           write each request received as one line of 36 hex bytes\n"
-        "  --link PATH          make PATH a symbolic link to the device (removed on exit)\n"
+        "  --link PATH          make PATH a symbolic link to the device (removed on exit and\n"
+        "                       on a hang-up)\n"
         "  --exit-on-eof        end when standard input ends (default: keep running)\n"
         "  --help               this text\n"
         "\n"
@@ -103,7 +104,7 @@ void PrintHelp() {
         "  object UM            object size in micrometres\n"
         "  position UM          object centre in micrometres\n"
         "  in0 N                value of input 0 reported in run mode\n"
-        "  fault SPEC           add a fault\n"
+        "  fault FAULT          add a fault\n"
         "  fault clear          remove every fault\n"
         "  quit                 end the simulator\n"
         "\n"
@@ -126,6 +127,19 @@ void PrintHelp() {
         "11 (reset of the analog extremes: any payload that is not all zero) and 12; the\n"
         "firmware text (72 bytes) to 7; 64 video words to 9; 256 video words to 11 with an\n"
         "all-zero payload. Writes to RAM (1) and EEPROM (3) and unknown codes get no reply.\n"
+        "  5   line check: the request's words come back\n"
+        "  6   teach-in: set-point (RAM word 8) = the value measured now, when the edges that\n"
+        "      the evaluation mode needs are found; reply: the RAM words\n"
+        "  8   run mode (payload not used): Ledge, Redge, value, length low, length high,\n"
+        "      set-point, upper tolerance, edge count, video level at window start and end,\n"
+        "      lower tolerance, highest and lowest valid value since the last reset (reset:\n"
+        "      0 and full scale - 1), in0\n"
+        "  9/11 video: command 8 captures the line; a read-out that starts after the last\n"
+        "      one was read completely (9 with flag 1, or 11) captures a new one\n"
+        "  11  reset of the held extremes (payload not all zero): reply as for 8\n"
+        "  12  word 0: 1 calibration mode on (width measured), 0 off, 2 words 1 and 2 become\n"
+        "      the slope and offset words in RAM (calibration mode ends); reply: slope word,\n"
+        "      offset word, calibration mode\n"
         "\n"
         "Sensor models (hardware record; range = beam width):\n"
         "  name     type pixels  res board fullscale subpix first  last   fw  range/mm\n",
@@ -263,10 +277,10 @@ int ParseOptions(int argc, char** argv, Options& o) {
         } else if (arg == "--link") {
             if (!next(o.linkPath) || o.linkPath.empty()) return fail("needs a path");
         } else if (arg == "--fault") {
-            std::string spec, error;
-            if (!next(spec)) return fail("needs a fault");
-            if (!ParseFault(spec, error)) return fail(error.c_str());
-            o.faults.push_back(spec);
+            std::string text, error;
+            if (!next(text)) return fail("needs a fault");
+            if (!ParseFault(text, error)) return fail(error.c_str());
+            o.faults.push_back(text);
         } else {
             return fail("unknown option");
         }
@@ -318,7 +332,7 @@ class Simulator {
     void HandleRequest(const std::uint8_t* bytes, std::int64_t receivedNs);
     void ReadCommands();
     void Command(const std::string& text);
-    void AddFault(const std::string& spec);
+    void AddFault(const std::string& text);
     void HangUp();
     void ArmTimer();
 
@@ -381,16 +395,16 @@ bool Simulator::Start() {
         }
         linked_ = true;
     }
-    for (const std::string& spec : opts_.faults)
-        AddFault(spec);
+    for (const std::string& text : opts_.faults)
+        AddFault(text);
 
     Answer("PTY " + pty_.slavePath);
     return true;
 }
 
-void Simulator::AddFault(const std::string& spec) {
+void Simulator::AddFault(const std::string& text) {
     std::string error;
-    const auto fault = ParseFault(spec, error);
+    const auto fault = ParseFault(text, error);
     if (fault && faults_.Add(*fault) && !closing_) {
         line_.CloseAfterQueued(NowNs(), 0);
         closing_ = true;
@@ -407,13 +421,13 @@ void Simulator::HangUp() {
 }
 
 void Simulator::ArmTimer() {
-    itimerspec spec{};
+    itimerspec when{};
     const std::int64_t wake = line_.NextWakeNs();
     if (wake > 0) {
-        spec.it_value.tv_sec = wake / 1'000'000'000;
-        spec.it_value.tv_nsec = wake % 1'000'000'000;
+        when.it_value.tv_sec = wake / 1'000'000'000;
+        when.it_value.tv_nsec = wake % 1'000'000'000;
     }
-    timerfd_settime(timerFd_, wake > 0 ? TFD_TIMER_ABSTIME : 0, &spec, nullptr);
+    timerfd_settime(timerFd_, wake > 0 ? TFD_TIMER_ABSTIME : 0, &when, nullptr);
 }
 
 void Simulator::ReadLine() {

@@ -109,7 +109,7 @@ TEST(SimLine, AHalfRequestIsDroppedAfterAPause) {
 }
 
 struct FaultCase {
-    const char* spec;
+    const char* fault;
     std::uint16_t code;
     Words16 payload;
     std::size_t normal;   // reply length without the fault
@@ -171,11 +171,11 @@ TEST(SimLine, EachFaultDoesWhatItSays) {
         {"block-short", 11, {}, 512, 511, nullptr},
     };
     for (const FaultCase& c : cases) {
-        SCOPED_TRACE(std::string(c.spec) + " on code " + std::to_string(c.code));
+        SCOPED_TRACE(std::string(c.fault) + " on code " + std::to_string(c.code));
         SimLine s;
         const Bytes good = s.Ask(c.code, c.payload, c.normal);
         ASSERT_EQ(good.size(), c.normal);
-        ASSERT_EQ(s.sim.Command(std::string("fault ") + c.spec), "ok");
+        ASSERT_EQ(s.sim.Command(std::string("fault ") + c.fault), "ok");
         auto ask = [&] {
             if (c.expected > 0) return s.Ask(c.code, c.payload, c.expected);
             s.port.Write(RequestFrame(c.code, c.payload));

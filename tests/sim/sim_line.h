@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 namespace tavrik::test {
@@ -30,6 +32,12 @@ struct SimLine {
 
     explicit SimLine(const std::vector<std::string>& args = Steady())
         : sim(args), port(sim.device()) {}
+    // The simulator must still run and end cleanly on SIGTERM (a crash, or a
+    // sanitizer report at exit, shows here).
+    ~SimLine() {
+        const int status = sim.Stop();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    }
 
     Bytes Ask(std::uint16_t code, const Words16& words = {}, std::size_t expected = 36) {
         return port.Exchange(RequestFrame(code, words), expected);
