@@ -328,7 +328,7 @@ class Simulator {
   private:
     bool Start();
     void ReadLine();
-    void FrameRequests(std::int64_t nowNs);
+    void FrameRequests();
     void HandleRequest(const std::uint8_t* bytes, std::int64_t receivedNs);
     void ReadCommands();
     void Command(const std::string& text);
@@ -443,11 +443,11 @@ void Simulator::ReadLine() {
             inBytes_.push_back(buf[i]);
             inTimes_.push_back(line_.paced() ? lastDone - WireNs(n - 1 - i) : now);
         }
-        FrameRequests(now);
+        FrameRequests();
     }
 }
 
-void Simulator::FrameRequests(std::int64_t) {
+void Simulator::FrameRequests() {
     using tavrik::frame::kFrameBytes;
     std::size_t at = 0;
     for (;;) {
@@ -465,7 +465,6 @@ void Simulator::FrameRequests(std::int64_t) {
         if (inBytes_.size() - at < static_cast<std::size_t>(kFrameBytes)) break;
         HandleRequest(inBytes_.data() + at, inTimes_[at + kFrameBytes - 1]);
         at += kFrameBytes;
-        if (pty_.master < 0) return; // the line was closed meanwhile
     }
     inBytes_.erase(inBytes_.begin(), inBytes_.begin() + static_cast<std::ptrdiff_t>(at));
     inTimes_.erase(inTimes_.begin(), inTimes_.begin() + static_cast<std::ptrdiff_t>(at));
