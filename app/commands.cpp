@@ -19,6 +19,11 @@ constexpr int kCursorWindowEnd = 3;
 constexpr double kTeachTimeout = 1.5;
 constexpr int kComRingPorts = 8;
 
+// Port set-ups asked for by the COM ring and not yet run, and whether one
+// runs now.
+int comSetUpsPending = 0;
+bool comSetUpRunning = false;
+
 void ShowText(const char* text) { SetCtrlVal(pHandle, PANEL_TEXTStatus, text); }
 
 // Makes radio button `on` the chosen one and `target` its memory; switching
@@ -90,11 +95,23 @@ int CC_NUMVideoThreshold(int, int, int event, void*, int, int) {
 
 int CC_DropDCom(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT && event != EVENT_VAL_CHANGED) return 0;
-    stop_flag = 1;
-    CloseCom(com);
-    GetCtrlVal(pHandle, PANEL_DropDCom, &com);
-    ShowText("Init COM-Port ...");
-    InitRS232(com);
+    // Each event runs the whole set-up. The set-up waits for the sensor and
+    // handles events meanwhile, so the second event of one pick (value
+    // change, then commit) arrives while the first set-up runs: it runs after
+    // it, not inside it, where it would close the port under the running
+    // line check and leave that to report a time-out.
+    ++comSetUpsPending;
+    if (comSetUpRunning) return 0;
+    comSetUpRunning = true;
+    while (comSetUpsPending > 0) {
+        --comSetUpsPending;
+        stop_flag = 1;
+        CloseCom(com);
+        GetCtrlVal(pHandle, PANEL_DropDCom, &com);
+        ShowText("Init COM-Port ...");
+        InitRS232(com);
+    }
+    comSetUpRunning = false;
     return 0;
 }
 

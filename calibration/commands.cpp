@@ -56,6 +56,9 @@ bool WaitCalibrationReply() {
             GetRxBuf(PNUM);
             slope = pp[0];
             intersect = pp[1];
+            // The reply carries no measurement: run mode, when this runs
+            // inside it, must not show its words as one.
+            graphrefresh = 0;
             return true;
         }
         tdiff = Timer() - tstart;

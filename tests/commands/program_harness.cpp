@@ -1,0 +1,183 @@
+#include "program_harness.h"
+
+#include "TavrikScope231TL.h"
+#include "panel_ids.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <utility>
+#include <variant>
+
+namespace harness {
+
+namespace {
+
+constexpr const char* kNoDevice = "/nonexistent/tavrik-no-such-tty";
+
+// The hooks alive, oldest first.
+std::vector<std::function<void()>*> gHooks;
+int gHookPanel = 0;
+
+int HookPanelCallback(int panel, int, void*, int, int) {
+    if (gHooks.empty()) return 0;
+    // A copy: a hook may end another.
+    const auto hooks = gHooks;
+    for (auto* h : hooks)
+        if (std::find(gHooks.begin(), gHooks.end(), h) != gHooks.end()) (*h)();
+    if (!gHooks.empty()) engine::PostUserEvent(panel, 0, EVENT_GOT_FOCUS);
+    return 0;
+}
+
+void Start() {
+    setenv("TAVRIK_HEADLESS", "1", 1);
+    engine::InitHeadless();
+    engine::ResetForTests();
+    char arg0[] = "tavrik-scope";
+    char* argv[] = {arg0, nullptr};
+    ASSERT_EQ(StartUp(argv), 0);
+    RegisterPanelCallback("HARNESS_Turn", HookPanelCallback);
+    gHookPanel = LoadPanel(0, HARNESS_PANEL_FILE, 1);
+    ASSERT_GT(gHookPanel, 0);
+}
+
+} // namespace
+
+void StartWithoutSensor() {
+    setenv("TAVRIK_COM1", kNoDevice, 1);
+    Start();
+}
+
+void StartWithSensor(const tavrik::test::SimProcess& sim) {
+    sim.ExportAsCom(1);
+    Start();
+}
+
+void Stop() {
+    gHooks.clear();
+    ShutDown();
+    engine::ResetForTests();
+    gHookPanel = 0;
+}
+
+void DeliverUserEvents() {
+    for (int i = 0; i < 1000 && engine::UserEventsPending(); ++i)
+        ProcessSystemEvents();
+}
+
+bool ProcessUntil(const std::function<bool()>& pred, double seconds) {
+    const double end = Timer() + seconds;
+    while (!pred()) {
+        if (Timer() > end) return pred();
+        ProcessSystemEvents();
+    }
+    return true;
+}
+
+TurnHook::TurnHook(std::function<void()> onTurn) : onTurn_(std::move(onTurn)) {
+    if (gHookPanel <= 0) throw std::logic_error("start the program first");
+    gHooks.push_back(&onTurn_);
+    if (gHooks.size() == 1) engine::PostUserEvent(gHookPanel, 0, EVENT_GOT_FOCUS);
+}
+
+TurnHook::~TurnHook() {
+    gHooks.erase(std::remove(gHooks.begin(), gHooks.end(), &onTurn_), gHooks.end());
+}
+
+StatusTrace::StatusTrace()
+    : texts_{Status()}, hook_{[this] {
+          std::string now = Status();
+          if (now != texts_.back()) texts_.push_back(std::move(now));
+      }} {}
+
+RunModeStopper::RunModeStopper(int replies)
+    : hook_{[this, replies] {
+          if (stop_flag == 0) started_ = true;
+          if (!started_) return;
+          // The receive callback raises graphrefresh; run mode takes it down
+          // when it has shown the reply.
+          if (graphrefresh == 1) {
+              if (!counted_) ++seen_;
+              counted_ = true;
+          } else {
+              counted_ = false;
+          }
+          if (!pressed_ && seen_ >= replies) {
+              pressed_ = true;
+              // The stop button, as the user presses it; run mode ends when
+              // its loop regains control.
+              if (!engine::UserMousePress(pHandle, PANEL_BTNStop)) stop_flag = 1;
+          }
+      }} {}
+
+void RunModeFor(int replies) {
+    RunModeStopper stopper(replies);
+    ASSERT_TRUE(engine::UserClick(pHandle, PANEL_BTNRun));
+    // The run button's callback returns only when run mode has ended.
+    ProcessUntil([&] { return stopper.started() && stop_flag != 0; }, 5.0);
+    EXPECT_GE(stopper.replies(), replies) << "run-mode replies";
+}
+
+const engine::Control& Ctrl(int panel, int id) {
+    const engine::Control* c = engine::FindControl(panel, id);
+    EXPECT_NE(c, nullptr) << "control " << id;
+    static const engine::Control none;
+    return c ? *c : none;
+}
+
+double Num(int panel, int id) {
+    const engine::Value& v = Ctrl(panel, id).value;
+    if (auto* u = std::get_if<std::uint16_t>(&v)) return *u;
+    if (auto* i = std::get_if<int>(&v)) return *i;
+    if (auto* d = std::get_if<double>(&v)) return *d;
+    if (auto* f = std::get_if<float>(&v)) return *f;
+    ADD_FAILURE() << "control " << id << " holds no number";
+    return -1;
+}
+
+std::string Text(int panel, int id) {
+    const engine::Value& v = Ctrl(panel, id).value;
+    if (auto* s = std::get_if<std::string>(&v)) return *s;
+    ADD_FAILURE() << "control " << id << " holds no text";
+    return {};
+}
+
+bool Dimmed(int panel, int id) { return Ctrl(panel, id).dimmed; }
+
+std::string Status() { return Text(pHandle, PANEL_TEXTStatus); }
+
+std::vector<tavrik::test::Bytes> RequestsWithCode(const tavrik::test::SimProcess& sim, int code) {
+    std::vector<tavrik::test::Bytes> out;
+    for (auto& r : sim.Requests())
+        if (r.size() >= 4 && r[2] == ((code >> 8) & 0xFF) && r[3] == (code & 0xFF))
+            out.push_back(r);
+    return out;
+}
+
+std::string Hex(const tavrik::test::Bytes& bytes, std::size_t count) {
+    std::string s;
+    for (std::size_t i = 0; i < bytes.size() && i < count; ++i) {
+        char b[4];
+        std::snprintf(b, sizeof b, "%02X", bytes[i]);
+        if (!s.empty()) s += ' ';
+        s += b;
+    }
+    return s;
+}
+
+TempDir::TempDir() {
+    char dirTemplate[] = "/tmp/tavrik-commands-test-XXXXXX";
+    if (mkdtemp(dirTemplate) == nullptr) throw std::runtime_error("mkdtemp");
+    path_ = dirTemplate;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+} // namespace harness
