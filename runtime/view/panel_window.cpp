@@ -94,7 +94,10 @@ QFont FontFor(const QWidget* widget, const Control& control) {
         const QString family = QString::fromStdString(control.font);
         if (QFontDatabase::hasFamily(family)) font.setFamily(family);
     }
-    if (control.pointSize > 0) font.setPointSize(std::clamp(control.pointSize, 4, 96));
+    // The program's text size is the height of the font in pixels: the panel
+    // layouts set caption lines of size 11 fifteen pixels apart, and put a
+    // size-11 text beside a size-18 one on the same baseline.
+    if (control.pointSize > 0) font.setPixelSize(std::clamp(control.pointSize, 4, 128));
     return font;
 }
 

@@ -536,7 +536,7 @@ class ViewTest : public QObject {
         }
         QVERIFY(text != nullptr);
         QCOMPARE(text->text(), QStringLiteral("Tavrik-Scope"));
-        QCOMPARE(text->font().pointSize(), 18);
+        QCOMPARE(text->font().pixelSize(), 18);
         QCOMPARE(text->palette().color(QPalette::WindowText), QColor(0xFF, 0xFF, 0xFF));
         QCOMPARE(text->palette().color(QPalette::Window), QColor(0, 0x80, 0xFF));
         QVERIFY(text->autoFillBackground());
