@@ -47,6 +47,14 @@ double CpuSeconds() {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// Times the process went to sleep waiting (each wait for a byte or for the
+// end of a short poll is one).
+long Sleeps() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_nvcsw;
+}
+
 void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 // Run mode keeps the receive callback it finds, so a wrapper counts the
@@ -95,12 +103,14 @@ struct Session {
 struct Window {
     double wall = 0, cpu = 0;
     long replies = 0;
+    long sleeps = 0;
 };
 
 struct RunFigures {
     double passesPerSecond = 0;
     double cpuShare = 0; // processor seconds per wall second
     double cpuPerPassUs = 0;
+    double sleepsPerSecond = 0;
 };
 
 // Run mode for `seconds`, measured after a one-second run-in.
@@ -112,9 +122,9 @@ RunFigures MeasureRunMode(double seconds) {
     Window a, b;
     std::thread clock([&] {
         Sleep(1.0);
-        a = {Timer(), CpuSeconds(), gReplies.load()};
+        a = {Timer(), CpuSeconds(), gReplies.load(), Sleeps()};
         Sleep(seconds);
-        b = {Timer(), CpuSeconds(), gReplies.load()};
+        b = {Timer(), CpuSeconds(), gReplies.load(), Sleeps()};
         gStopWanted = true;
     });
     engine::UserClick(pHandle, PANEL_BTNRun);
@@ -127,12 +137,14 @@ RunFigures MeasureRunMode(double seconds) {
     f.passesPerSecond = passes / wall;
     f.cpuShare = (b.cpu - a.cpu) / wall;
     f.cpuPerPassUs = passes > 0 ? (b.cpu - a.cpu) / passes * 1e6 : 0;
+    f.sleepsPerSecond = (b.sleeps - a.sleeps) / wall;
     return f;
 }
 
 struct VideoFigures {
     double passesPerSecond = 0;
     double cpuShare = 0;
+    double sleepsPerSecond = 0;
 };
 
 // Video mode for `seconds`; the sensor then falls silent, which ends it after
@@ -143,9 +155,9 @@ VideoFigures MeasureVideoMode(Session& s, double seconds) {
     Window a, b;
     std::thread clock([&] {
         Sleep(1.0);
-        a = {Timer(), CpuSeconds(), 0};
+        a = {Timer(), CpuSeconds(), 0, Sleeps()};
         Sleep(seconds);
-        b = {Timer(), CpuSeconds(), 0};
+        b = {Timer(), CpuSeconds(), 0, Sleeps()};
         s.sim->Ok("fault noreply@8");
     });
     const double t0 = Timer();
@@ -159,6 +171,7 @@ VideoFigures MeasureVideoMode(Session& s, double seconds) {
     const long requests = s.Count8() - before;
     f.passesPerSecond = (requests - 1) / (tEnd - TIMEOUT - t0);
     f.cpuShare = (b.cpu - a.cpu) / (b.wall - a.wall);
+    f.sleepsPerSecond = (b.sleeps - a.sleeps) / (b.wall - a.wall);
     return f;
 }
 
@@ -256,6 +269,12 @@ int main(int argc, char** argv) {
     std::printf("  run mode %.2f%%, video board 0 %.2f%%, video board 200 %.2f%%  (<= 3%% %s)\n",
                 100 * run.cpuShare, 100 * video4.cpuShare, 100 * video1.cpuShare,
                 Verdict(cpuMax <= 0.03));
+    std::printf("  waits (voluntary context switches) per second: run %.0f, video board 0 %.0f, "
+                "video board 200 %.0f;\n  processor time per wait: %.1f us, %.1f us, %.1f us\n",
+                run.sleepsPerSecond, video4.sleepsPerSecond, video1.sleepsPerSecond,
+                1e6 * run.cpuShare / run.sleepsPerSecond,
+                1e6 * video4.cpuShare / video4.sleepsPerSecond,
+                1e6 * video1.cpuShare / video1.sleepsPerSecond);
     std::printf("\nunpaced run mode: %.0f passes/s, %.1f us of processor time per pass, %.1f%% "
                 "of one core\n",
                 unpaced.passesPerSecond, unpaced.cpuPerPassUs, 100 * unpaced.cpuShare);
