@@ -182,6 +182,10 @@ void ViewProcessEvents() {
     if (gView == nullptr) return;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents();
+    // The engine's loop is not a Qt event loop, so objects that Qt widgets
+    // hand to deleteLater would otherwise wait for ever. No Qt event handler
+    // is running here (callbacks never run inside one), so deleting is safe.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 int ViewFileSelect(const std::string& directory, const std::string& fileSpec,

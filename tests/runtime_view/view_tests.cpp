@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -542,6 +543,15 @@ class ViewTest : public QObject {
         QVERIFY(text->autoFillBackground());
         QCOMPARE(text->pos(), QPoint(300, 560));
         QVERIFY(text->width() >= text->sizeHint().width());
+    }
+
+    void ObjectsHandedToDeleteLaterAreFreedByTheEngineLoop() {
+        // Widgets free parts of themselves this way; the engine's loop is not
+        // a Qt event loop and must still let them go.
+        QPointer<QObject> object = new QObject;
+        object->deleteLater();
+        ProcessSystemEvents();
+        QVERIFY(object.isNull());
     }
 
     void FileDialogAnswersWithThePathChosen_data() {
