@@ -7,37 +7,37 @@
 
 // ---------------------------------------------------------------------------
 // Fixed values.
-extern const int PNUM;            // 16 words in the parameter packet and in a frame
-extern const int RAM;             // 1: target is the sensor's RAM
-extern const int EEPROM;          // 2: target is the sensor's EEPROM
-extern const int DATFILE;         // 3: target is a parameter file on disk
-extern const int SLOPEMULTI;      // 1024: fixed-point scale of the slope word
-extern const int SLOPEMULTI_512;  // 512: the same for CCD type 104
-extern const int YOFFSET;         // 30000: added to the calibration offset word
-extern const double TIMEOUT;      // 1.5 s wait for a 36-byte reply or a video block
-extern const int eventMask;       // 0x8006: event mask of the serial receive callback
+extern const int PNUM;           // 16 words in the parameter packet and in a frame
+extern const int RAM;            // 1: target is the sensor's RAM
+extern const int EEPROM;         // 2: target is the sensor's EEPROM
+extern const int DATFILE;        // 3: target is a parameter file on disk
+extern const int SLOPEMULTI;     // 1024: fixed-point scale of the slope word
+extern const int SLOPEMULTI_512; // 512: the same for CCD type 104
+extern const int YOFFSET;        // 30000: added to the calibration offset word
+extern const double TIMEOUT;     // 1.5 s wait for a 36-byte reply or a video block
+extern const int eventMask;      // 0x8006: event mask of the serial receive callback
 
-constexpr int kPNUM = 16;          // array size of pp
-constexpr int kFrameBytes = 36;    // PNUM * 2 + 4
-constexpr int kBufSize = 1024;     // szWriteBuf, szReadBuf
-constexpr int kTextSize = 72;      // szStatus, szSoftName, szSoftVersion, szVersion
-constexpr int kPathSize = 260;     // proj_dir, file_name
-constexpr int kVideoSamples = 256; // adcbuf, thdArray, xArray, xArray8
+constexpr int kPNUM = 16;           // array size of pp
+constexpr int kFrameBytes = 36;     // PNUM * 2 + 4
+constexpr int kBufSize = 1024;      // szWriteBuf, szReadBuf
+constexpr int kTextSize = 72;       // szStatus, szSoftName, szSoftVersion, szVersion
+constexpr int kPathSize = 260;      // proj_dir, file_name
+constexpr int kVideoSamples = 256;  // adcbuf, thdArray, xArray, xArray8
 constexpr int kHistoryValues = 500; // arrayNORM: 100 samples of 5 values
 
 // ---------------------------------------------------------------------------
 // Program, panels and link.
-extern int pHandle;              // handle of PANEL
-extern int pPopup;               // handle of POPUP
-extern char proj_dir[kPathSize]; // directory of the program
+extern int pHandle;               // handle of PANEL
+extern int pPopup;                // handle of POPUP
+extern char proj_dir[kPathSize];  // directory of the program
 extern char file_name[kPathSize]; // path last chosen in a file dialog
-extern int com;                  // COM port in use
-extern int sync;                 // 0x55: request sync value, event character
-extern int order;                // command code of the request last built
-extern int target;               // RAM, EEPROM or DATFILE
-extern int rx_flag;              // 1 when a 36-byte reply has been decoded into pp
-extern int graphrefresh;         // set by the receive callback, consumed by run mode
-extern int stop_flag;            // 0 while a live loop runs
+extern int com;                   // COM port in use
+extern int sync;                  // 0x55: request sync value, event character
+extern int order;                 // command code of the request last built
+extern int target;                // RAM, EEPROM or DATFILE
+extern int rx_flag;               // 1 when a 36-byte reply has been decoded into pp
+extern int graphrefresh;          // set by the receive callback, consumed by run mode
+extern int stop_flag;             // 0 while a live loop runs
 extern char szStatus[kTextSize];
 extern char szSoftName[kTextSize];
 extern char szSoftVersion[kTextSize];

@@ -27,9 +27,9 @@ int CC_NEDITToleranceLO(int panel, int control, int event, void* callbackData, i
 // Calibration commands to the sensor.
 int CC_ButtonReset(int panel, int control, int event, void* callbackData, int eventData1,
                    int eventData2);
-int CC_ActivateCalibration(int panel, int control, int event, void* callbackData,
-                           int eventData1, int eventData2);
-int CC_DiscardCalibration(int panel, int control, int event, void* callbackData,
-                          int eventData1, int eventData2);
-int CC_ButtonSaveCalValues(int panel, int control, int event, void* callbackData,
-                           int eventData1, int eventData2);
+int CC_ActivateCalibration(int panel, int control, int event, void* callbackData, int eventData1,
+                           int eventData2);
+int CC_DiscardCalibration(int panel, int control, int event, void* callbackData, int eventData1,
+                          int eventData2);
+int CC_ButtonSaveCalValues(int panel, int control, int event, void* callbackData, int eventData1,
+                           int eventData2);
