@@ -60,12 +60,14 @@ void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<d
 // Run mode keeps the receive callback it finds, so a wrapper counts the
 // replies; the stop is pressed from that callback, on the program's thread.
 std::atomic<long> gReplies{0};
+std::vector<double> gReplyTimes; // Timer() of each reply; the program's thread only
 std::atomic<bool> gStopWanted{false};
 
 void CountingReceive(int port, int mask, void* data) {
     RX_Receive_Function(port, mask, data);
     if ((mask & kComEventNotify) == 0) return;
     gReplies.fetch_add(1, std::memory_order_relaxed);
+    gReplyTimes.push_back(Timer());
     if (gStopWanted.exchange(false)) engine::UserMousePress(pHandle, PANEL_BTNStop);
 }
 
@@ -100,6 +102,20 @@ struct Session {
     }
 };
 
+// Shortest and middle pass time in milliseconds.
+struct PassTimes {
+    double minMs = 0, medianMs = 0;
+};
+
+PassTimes Stats(std::vector<double> ms) {
+    PassTimes t;
+    if (ms.empty()) return t;
+    std::sort(ms.begin(), ms.end());
+    t.minMs = ms.front();
+    t.medianMs = ms[ms.size() / 2];
+    return t;
+}
+
 struct Window {
     double wall = 0, cpu = 0;
     long replies = 0;
@@ -111,11 +127,13 @@ struct RunFigures {
     double cpuShare = 0; // processor seconds per wall second
     double cpuPerPassUs = 0;
     double sleepsPerSecond = 0;
+    PassTimes pass;
 };
 
 // Run mode for `seconds`, measured after a one-second run-in.
 RunFigures MeasureRunMode(double seconds) {
     gReplies = 0;
+    gReplyTimes.clear();
     gStopWanted = false;
     InstallComCallback(com, eventMask, kFrameBytes, 0x55, CountingReceive, nullptr);
 
@@ -138,6 +156,13 @@ RunFigures MeasureRunMode(double seconds) {
     f.cpuShare = (b.cpu - a.cpu) / wall;
     f.cpuPerPassUs = passes > 0 ? (b.cpu - a.cpu) / passes * 1e6 : 0;
     f.sleepsPerSecond = (b.sleeps - a.sleeps) / wall;
+    std::vector<double> ms;
+    for (std::size_t i = 1; i < gReplyTimes.size(); ++i) {
+        if (gReplyTimes[i - 1] >= a.wall && gReplyTimes[i] <= b.wall) {
+            ms.push_back(1000 * (gReplyTimes[i] - gReplyTimes[i - 1]));
+        }
+    }
+    f.pass = Stats(ms);
     return f;
 }
 
@@ -179,8 +204,13 @@ VideoFigures MeasureVideoMode(Session& s, double seconds) {
 // fresh simulator of the same kind: what the simulated line delivers on this
 // machine right now. The program's figures divided by these show what the
 // program itself loses.
-double BareClientPassesPerSecond(const std::vector<std::string>& sensor, bool video,
-                                 bool fourBlocks, double seconds) {
+struct Bare {
+    double passesPerSecond = 0;
+    PassTimes pass;
+};
+
+Bare BareClient(const std::vector<std::string>& sensor, bool video, bool fourBlocks,
+                double seconds) {
     std::vector<std::string> args = sensor;
     args.insert(args.end(), {"--latency-ms", "0", "--noise", "0"});
     tavrik::test::SimProcess sim(args);
@@ -199,17 +229,20 @@ double BareClientPassesPerSecond(const std::vector<std::string>& sensor, bool vi
     }
     const double t0 = Timer();
     long passes = 0;
+    std::vector<double> ms;
     while (Timer() - t0 < seconds) {
+        const double start = Timer();
         for (std::size_t i = 0; i < pass.size(); ++i) {
             port.Write(pass[i]);
             if (port.Read(lengths[i], 3000).size() != lengths[i]) {
                 std::fprintf(stderr, "bare client: reply missing\n");
-                return 0;
+                return {};
             }
         }
+        ms.push_back(1000 * (Timer() - start));
         ++passes;
     }
-    return passes / (Timer() - t0);
+    return {passes / (Timer() - t0), Stats(ms)};
 }
 
 const char* Verdict(bool ok) { return ok ? "ok" : "MISSED"; }
@@ -248,10 +281,9 @@ int main(int argc, char** argv) {
     }
 
     std::printf("bare client, same simulators\n");
-    const double bareRun = BareClientPassesPerSecond({"--sensor", "1-78"}, false, false, seconds);
-    const double bareVideo4 = BareClientPassesPerSecond({"--sensor", "1-78"}, true, true, seconds);
-    const double bareVideo1 =
-        BareClientPassesPerSecond({"--sensor", "2-250"}, true, false, seconds);
+    const Bare bareRun = BareClient({"--sensor", "1-78"}, false, false, seconds);
+    const Bare bareVideo4 = BareClient({"--sensor", "1-78"}, true, true, seconds);
+    const Bare bareVideo1 = BareClient({"--sensor", "2-250"}, true, false, seconds);
 
     const double cpuMax = std::max({run.cpuShare, video4.cpuShare, video1.cpuShare});
 
@@ -262,9 +294,16 @@ int main(int argc, char** argv) {
                     100 * got / limit, 100 * target, Verdict(got / limit >= target), bare,
                     100 * got / bare);
     };
-    row("run mode", run.passesPerSecond, runLimit, 0.99, bareRun);
-    row("video mode, board 0 (4 blocks)", video4.passesPerSecond, video4Limit, 0.98, bareVideo4);
-    row("video mode, board 200 (1 block)", video1.passesPerSecond, video1Limit, 0.98, bareVideo1);
+    row("run mode", run.passesPerSecond, runLimit, 0.99, bareRun.passesPerSecond);
+    row("video mode, board 0 (4 blocks)", video4.passesPerSecond, video4Limit, 0.98,
+        bareVideo4.passesPerSecond);
+    row("video mode, board 200 (1 block)", video1.passesPerSecond, video1Limit, 0.98,
+        bareVideo1.passesPerSecond);
+    std::printf("\nrun-mode pass time (wire %.2f ms): program min %.2f ms, median %.2f ms "
+                "(%.2f%% of the limit); bare client min %.2f ms, median %.2f ms\n",
+                1000 / runLimit, run.pass.minMs, run.pass.medianMs,
+                100 * (1000 / runLimit) / run.pass.medianMs, bareRun.pass.minMs,
+                bareRun.pass.medianMs);
     std::printf("\nprocessor time of this process per wall second while live:\n");
     std::printf("  run mode %.2f%%, video board 0 %.2f%%, video board 200 %.2f%%  (<= 3%% %s)\n",
                 100 * run.cpuShare, 100 * video4.cpuShare, 100 * video1.cpuShare,
