@@ -102,9 +102,9 @@ struct Session {
     }
 };
 
-// Shortest and middle pass time in milliseconds.
+// Pass times in milliseconds: shortest, middle, 99th percentile, longest.
 struct PassTimes {
-    double minMs = 0, medianMs = 0;
+    double minMs = 0, medianMs = 0, p99Ms = 0, maxMs = 0;
 };
 
 PassTimes Stats(std::vector<double> ms) {
@@ -113,6 +113,8 @@ PassTimes Stats(std::vector<double> ms) {
     std::sort(ms.begin(), ms.end());
     t.minMs = ms.front();
     t.medianMs = ms[ms.size() / 2];
+    t.p99Ms = ms[ms.size() * 99 / 100];
+    t.maxMs = ms.back();
     return t;
 }
 
@@ -299,11 +301,15 @@ int main(int argc, char** argv) {
         bareVideo4.passesPerSecond);
     row("video mode, board 200 (1 block)", video1.passesPerSecond, video1Limit, 0.98,
         bareVideo1.passesPerSecond);
-    std::printf("\nrun-mode pass time (wire %.2f ms): program min %.2f ms, median %.2f ms "
-                "(%.2f%% of the limit); bare client min %.2f ms, median %.2f ms\n",
-                1000 / runLimit, run.pass.minMs, run.pass.medianMs,
-                100 * (1000 / runLimit) / run.pass.medianMs, bareRun.pass.minMs,
-                bareRun.pass.medianMs);
+    std::printf("\nrun-mode pass time, wire %.2f ms:\n", 1000 / runLimit);
+    std::printf(
+        "  program      min %.2f  median %.2f (%.2f%% of the limit)  99%% %.2f  max %.2f ms\n",
+        run.pass.minMs, run.pass.medianMs, 100 * (1000 / runLimit) / run.pass.medianMs,
+        run.pass.p99Ms, run.pass.maxMs);
+    std::printf(
+        "  bare client  min %.2f  median %.2f (%.2f%% of the limit)  99%% %.2f  max %.2f ms\n",
+        bareRun.pass.minMs, bareRun.pass.medianMs, 100 * (1000 / runLimit) / bareRun.pass.medianMs,
+        bareRun.pass.p99Ms, bareRun.pass.maxMs);
     std::printf("\nprocessor time of this process per wall second while live:\n");
     std::printf("  run mode %.2f%%, video board 0 %.2f%%, video board 200 %.2f%%  (<= 3%% %s)\n",
                 100 * run.cpuShare, 100 * video4.cpuShare, 100 * video1.cpuShare,
