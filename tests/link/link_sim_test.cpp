@@ -640,7 +640,10 @@ TEST_F(SimLinkTest, StartUpReportsAShortFirmwareText) {
 }
 
 TEST_F(SimLinkTest, FirmwareTextOneByteLongIsNotShownButCountsAsSuccess) {
-    StartSim({"--fault", "fw73"});
+    // The query stops waiting as soon as 72 bytes are queued, so the 73 bytes
+    // must land at once to be seen together: unpaced, the simulator writes the
+    // whole text in one go.
+    StartSim({"--fault", "fw73", "--no-pacing"});
     InitRS232(com);
 
     EXPECT_EQ(ret, 73);
