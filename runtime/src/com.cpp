@@ -244,11 +244,7 @@ bool ServicePorts(int timeoutMs) {
 
 namespace engine::detail {
 
-bool PumpPorts(int waitMs) {
-    if (ServicePorts(0)) return true;
-    if (waitMs <= 0) return false;
-    return ServicePorts(waitMs);
-}
+bool PumpPorts(int waitMs) { return ServicePorts(waitMs > 0 ? waitMs : 0); }
 
 void CloseAllPorts() {
     for (Port& p : g_ports) {

@@ -6,10 +6,9 @@
 //   2. the serial ports: bytes that arrived, hang-ups, receive callbacks;
 //   3. the user events that are queued, each taken off the queue before its
 //      callback runs, so a callback may nest ProcessSystemEvents;
-//   4. when nothing was handled, a short wait for a port to become readable
-//      (about 1 ms in ProcessSystemEvents, up to 5 ms in RunUserInterface),
-//      then the ports once more.
-// The wait in step 4 keeps a program that polls in a tight loop around
+//   when no user event is queued, step 2 waits for a port to become readable
+//   (about 1 ms in ProcessSystemEvents, up to 5 ms in RunUserInterface).
+// The wait keeps a program that polls in a tight loop around
 // ProcessSystemEvents cheap on the processor, while a byte that arrives
 // during the wait is handled at once.
 #include "engine.h"
@@ -26,26 +25,26 @@ constexpr int kIdleWaitMs = 5;
 // their say between long bursts.
 constexpr int kMaxUserEventsPerTurn = 64;
 
-// Steps 1 to 3; true when anything was handled.
-bool Turn() {
+// One turn. The ports are waited for (up to waitMs) only when no user event
+// is queued; a poll with a time limit returns at once when a port is ready,
+// so one poll per turn serves both the look and the wait.
+void Turn(int waitMs) {
     engine::detail::ViewProcessEvents();
-    bool handled = engine::detail::PumpPorts(0);
+    engine::detail::PumpPorts(engine::detail::HaveUserEvents() ? 0 : waitMs);
     for (int i = 0; i < kMaxUserEventsPerTurn && engine::detail::DispatchOneUserEvent(); ++i) {
-        handled = true;
     }
-    return handled;
 }
 
 } // namespace
 
 int ProcessSystemEvents() {
-    if (!Turn()) engine::detail::PumpPorts(kProcessWaitMs);
+    Turn(kProcessWaitMs);
     return 0;
 }
 
 int RunUserInterface() {
     while (!engine::detail::QuitRequested()) {
-        if (!Turn()) engine::detail::PumpPorts(kIdleWaitMs);
+        Turn(kIdleWaitMs);
     }
     const int code = engine::detail::QuitCode();
     engine::detail::ClearQuit();
