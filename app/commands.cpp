@@ -15,7 +15,8 @@ namespace {
 // Bar graph cursors of the edge search window.
 constexpr int kCursorWindowStart = 2;
 constexpr int kCursorWindowEnd = 3;
-// The teach wait: the sensor answers a teach-in within 1.5 s.
+// The teach-in's command code, and its wait: the sensor answers within 1.5 s.
+constexpr int kCodeTeach = 6;
 constexpr double kTeachTimeout = 1.5;
 constexpr int kComRingPorts = 8;
 
@@ -64,13 +65,17 @@ int CC_ButtonTeach(int, int, int event, void*, int, int) {
     FlushOutQ(com);
     rx_flag = 0;
     // The teach-in carries pp as it stands.
-    order = 6;
+    order = kCodeTeach;
     FillTxBuf(order, pp);
     nBytesW = ComWrt(com, szWriteBuf, kFrameBytes);
     ShowText("New setpoint value teached!");
     tstart = Timer();
     for (;;) {
-        if (rx_flag == 1) {
+        // Only the answer to the teach-in: inside run mode, the reply to run
+        // mode's request may still come first.
+        if (rx_flag == 1 && ReplyEchoes(kCodeTeach)) {
+            // It is no measurement for run mode to show.
+            graphrefresh = 0;
             // The sensor has taken the set-point: fetch and show the new set-up.
             PushGET(RAM);
             break;

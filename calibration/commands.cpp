@@ -15,6 +15,9 @@
 
 namespace {
 
+constexpr int kCodeReset = 11;
+constexpr int kCodeCalibration = 12;
+
 void ShowStatus(const char* text) {
     std::snprintf(szStatus, sizeof szStatus, "%s", text);
     SetCtrlVal(pHandle, PANEL_TEXTStatus, szStatus);
@@ -40,7 +43,13 @@ void SendRequest(int code) {
 // Waits for the reply to a reset. True when it came within TIMEOUT.
 bool WaitResetReply() {
     for (;;) {
-        if (rx_flag == 1) return true;
+        // Only the answer to the reset: inside a live loop, the reply to the
+        // loop's request may still come first.
+        if (rx_flag == 1 && ReplyEchoes(kCodeReset)) {
+            // Its words are no measurement for run mode to show.
+            graphrefresh = 0;
+            return true;
+        }
         ProcessSystemEvents();
         tdiff = Timer() - tstart;
         if (tdiff >= TIMEOUT) return false;
@@ -52,7 +61,10 @@ bool WaitResetReply() {
 bool WaitCalibrationReply() {
     for (;;) {
         ProcessSystemEvents();
-        if (rx_flag == 1) {
+        // Only the answer to the calibration command: inside a live loop, the
+        // reply to the loop's request may still come first, and its edge
+        // words would be taken for the slope and offset words.
+        if (rx_flag == 1 && ReplyEchoes(kCodeCalibration)) {
             GetRxBuf(PNUM);
             slope = pp[0];
             intersect = pp[1];
@@ -71,7 +83,7 @@ bool WaitCalibrationReply() {
 bool CalibrationExchange(unsigned short subCommand) {
     PrepareRequest();
     pp[0] = subCommand;
-    SendRequest(12);
+    SendRequest(kCodeCalibration);
     if (WaitCalibrationReply()) return true;
     ShowStatus("Timeout-RS-232...");
     return false;
@@ -105,7 +117,7 @@ void CloseSteps() {
 int CC_ButtonReset(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
     PrepareRequest();
-    SendRequest(11);
+    SendRequest(kCodeReset);
     if (WaitResetReply()) {
         ShowStatus("Reset of analog-output Max/Min OK!");
     } else {
@@ -166,7 +178,7 @@ int CC_ButtonSaveCalValues(int, int, int event, void*, int, int) {
     pp[0] = 2;
     pp[1] = slope;
     pp[2] = intersect;
-    SendRequest(12);
+    SendRequest(kCodeCalibration);
     if (WaitCalibrationReply()) {
         ShowStatus("New Calibration values in activated in RAM!");
         ShowSensorCalibration();

@@ -6,7 +6,8 @@
 // words of the parameter packet, every word high byte first. A 36-byte reply
 // has the same shape with sync word 0x00AA and the code echoed; the receive
 // callback decodes its words into pp and raises rx_flag, which the waiting
-// caller polls around ProcessSystemEvents.
+// caller polls around ProcessSystemEvents; a caller that waits for the answer
+// to its own command takes only a reply that echoes it (ReplyEchoes).
 #include "com232.h"
 
 #include "com232_detail.h"
@@ -118,6 +119,22 @@ void RX_Receive_Function(int, int firedEvents, void*) {
 }
 
 int CheckComLine(int port) { return linkdetail::CheckComLineOnClock(port, Timer); }
+
+bool ReplyEchoes(int code) {
+    tavrik::frame::Header header;
+    tavrik::frame::DecodeHeader(reinterpret_cast<const unsigned char*>(szReadBuf), kBufSize,
+                                header);
+    if (header.code == static_cast<std::uint16_t>(code)) return true;
+    // A reply taken in while a live loop's request was still under way
+    // answers that request, not this one: the command emptied the input
+    // queue before it sent, but a reply still on the line arrives after that,
+    // ahead of the command's own. Nor is it shown as a measurement: the live
+    // loop goes on with the command's own reply, or ends in its time-out when
+    // none comes.
+    rx_flag = 0;
+    graphrefresh = 0;
+    return false;
+}
 
 const char* ComErrorText(int code) {
     switch (code) {

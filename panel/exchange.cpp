@@ -3,8 +3,10 @@
 // measurement.
 //
 // Both wait for the 36-byte reply by polling rx_flag around
-// ProcessSystemEvents, which is where the receive callback runs; exactly one
-// request is outstanding at a time.
+// ProcessSystemEvents, which is where the receive callback runs; run mode
+// keeps exactly one request outstanding at a time. A fetch (or another
+// command) given while run mode runs is sent while run mode's request may
+// still be under way, so the fetch takes only the reply that echoes its code.
 #include "com232.h"
 #include "engine.h"
 #include "globals.h"
@@ -51,10 +53,12 @@ void PushGET(int memory) {
         } else if (memory == EEPROM) {
             order = kCodeGetEeprom;
         }
+        // The code sent: any other memory value sends the previous one again.
+        const int code = order;
         CopyVarsToPP();
         FlushInQ(com);
         FlushOutQ(com);
-        FillTxBuf(order, pp);
+        FillTxBuf(code, pp);
         rx_flag = 0;
         nBytesW = ComWrt(com, szWriteBuf, kFrameBytes);
         if (nBytesW == kFrameBytes) {
@@ -63,10 +67,15 @@ void PushGET(int memory) {
         tstart = Timer();
         for (;;) {
             ProcessSystemEvents();
-            if (rx_flag == 1) {
+            // Only the answer to this fetch: run mode, when this runs inside
+            // it, may have a request under way whose live results would
+            // otherwise land in the parameter variables.
+            if (rx_flag == 1 && ReplyEchoes(code)) {
                 GetRxBuf(PNUM);
                 CopyPPtoVars();
                 SetStatus("Parameter-frame received! - Line Ok!");
+                // The parameter set is no measurement for run mode to show.
+                graphrefresh = 0;
                 break;
             }
             tdiff = Timer() - tstart;

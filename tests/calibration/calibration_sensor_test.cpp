@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -236,6 +237,71 @@ TEST_F(CalibrationWithSensor, ActivationDuringRunModeLeavesItRunning) {
     EXPECT_FALSE(showedTheAnswer);
     EXPECT_FALSE(Dimmed(pPopup, POPUP_CheckStep1));
     EXPECT_EQ(Num(pHandle, PANEL_SELEdgeMode), 2);
+}
+
+// Run mode keeps one request outstanding; a save given while its reply is
+// still on the line must take the sensor's answer to the save, not that
+// reply, and run mode must not show the save's answer as a measurement.
+TEST_F(CalibrationWithSensor, SaveDuringRunModeTakesTheSensorsAnswerNotTheLiveReply) {
+    StartSim({"--sensor", "2-750", "--latency-ms", kSlowSensorLatencyMs, "--fault",
+              std::string(kCommandReplyDelay) + "@12"});
+    FitDefaultPoints();
+    ASSERT_FALSE(Dimmed(pPopup, POPUP_ButtonSaveCalValues));
+    // The sensor's set-point and tolerances, which every run-mode reply
+    // carries; the answer to a save carries zeros there.
+    const unsigned short setPoint = tVal;
+    const unsigned short tolUp = tTolUP;
+    const unsigned short tolLo = tTolLO;
+    ASSERT_NE(setPoint, 0);
+    bool showedAnotherSetPoint = false;
+    TurnHook watch([&] {
+        if (stop_flag == 0 && (tVal != setPoint || tTolUP != tolUp || tTolLO != tolLo))
+            showedAnotherSetPoint = true;
+    });
+    ActDuringRunModeRequest save(
+        *sim, 2, [] { return engine::UserClick(pPopup, POPUP_ButtonSaveCalValues); }, 4);
+    RunModeUntilEnded();
+    ASSERT_TRUE(save.acted());
+
+    EXPECT_STREQ(szStatus, "New Calibration values in activated in RAM!");
+    // The words the sensor echoed are the words sent.
+    EXPECT_EQ(slope, 34052);
+    EXPECT_EQ(intersect, 29945);
+    EXPECT_EQ(Num(pPopup, POPUP_NUMSlope), 33.25390625);
+    EXPECT_EQ(Num(pPopup, POPUP_NUMOffset), -55.0);
+    EXPECT_FALSE(showedAnotherSetPoint);
+    // The save went out between two run-mode requests, and run mode went on.
+    const auto requests = sim->Requests();
+    const auto save12 = std::find_if(requests.begin(), requests.end(),
+                                     [](const auto& r) { return r.size() >= 4 && r[3] == 12; });
+    ASSERT_NE(save12, requests.end());
+    ASSERT_NE(save12, requests.begin());
+    EXPECT_EQ(Hex(*(save12 - 1), 4), "00 55 00 08");
+    EXPECT_GE(std::count_if(save12, requests.end(),
+                            [](const auto& r) { return r.size() >= 4 && r[3] == 8; }),
+              2);
+}
+
+TEST_F(CalibrationWithSensor, SaveDuringRunModeWithoutAnswerTimesOutInsteadOfTakingTheLiveReply) {
+    StartSim({"--sensor", "2-750", "--latency-ms", kSlowSensorLatencyMs, "--fault", "noreply@12"});
+    FitDefaultPoints();
+    double sentAt = 0;
+    ActDuringRunModeRequest save(
+        *sim, 2,
+        [&] {
+            sentAt = Timer();
+            return engine::UserClick(pPopup, POPUP_ButtonSaveCalValues);
+        },
+        4);
+    RunModeUntilEnded();
+    ASSERT_TRUE(save.acted());
+    EXPECT_GE(Timer() - sentAt, 1.5);
+    EXPECT_STREQ(szStatus, "Timeout-RS-232...");
+    // The unconfirmed words sent, not the live reply's edges.
+    EXPECT_EQ(slope, 34052);
+    EXPECT_EQ(intersect, 29945);
+    EXPECT_EQ(flagstep1, 1);
+    EXPECT_EQ(flagstep2, 1);
 }
 
 TEST_F(CalibrationWithSensor, SwitchingOffEndsRunModeAndHidesThePopup) {

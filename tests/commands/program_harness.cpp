@@ -114,6 +114,47 @@ RunModeStopper::RunModeStopper(int replies)
           }
       }} {}
 
+ActDuringRunModeRequest::ActDuringRunModeRequest(const tavrik::test::SimProcess& sim, int before,
+                                                 std::function<bool()> act, int after)
+    : hook_{[this, &sim, before, act = std::move(act), after] {
+          if (stop_flag == 0) started_ = true;
+          if (!started_) return;
+          // A reply raises graphrefresh; whoever takes it in takes it down.
+          // Before the act only run mode does; afterwards the command's own
+          // wait too, so a count after the act is only a rough one.
+          const bool rising = graphrefresh == 1 && !counted_;
+          counted_ = graphrefresh == 1;
+          if (rising) ++(tried_ ? after_ : before_);
+          // Run mode clears rx_flag and stamps tstart with every request; it
+          // has sent one request more than it has taken replies.
+          if (!tried_ && before_ >= before && stop_flag == 0 && rx_flag == 0 &&
+              tstart != lastLooked_) {
+              const double since = Timer() - tstart;
+              if (since > 0.090) {
+                  lastLooked_ = tstart; // missed: the next pass
+              } else if (since >= 0.050) {
+                  lastLooked_ = tstart;
+                  if (RequestsWithCode(sim, 8).size() == static_cast<std::size_t>(before_) + 1) {
+                      tried_ = true;
+                      acted_ = act();
+                  }
+              }
+          }
+          if (tried_ && !pressed_ && after_ >= after) {
+              pressed_ = true;
+              if (!engine::UserMousePress(pHandle, PANEL_BTNStop)) stop_flag = 1;
+          }
+      }} {}
+
+void RunModeUntilEnded(double seconds) {
+    bool ran = false;
+    TurnHook seen([&] { ran = ran || stop_flag == 0; });
+    ASSERT_TRUE(engine::UserClick(pHandle, PANEL_BTNRun));
+    // The run button's callback returns only when run mode has ended.
+    ASSERT_TRUE(ProcessUntil([&] { return ran && stop_flag != 0; }, seconds))
+        << "run mode did not end";
+}
+
 void RunModeFor(int replies) {
     RunModeStopper stopper(replies);
     ASSERT_TRUE(engine::UserClick(pHandle, PANEL_BTNRun));

@@ -76,6 +76,51 @@ class RunModeStopper {
     TurnHook hook_;
 };
 
+// The simulator's processing time, in milliseconds, that
+// ActDuringRunModeRequest needs (--latency-ms): a request has crossed the
+// line 18.75 ms after it was written, and its reply begins 100 ms later.
+constexpr const char* kSlowSensorLatencyMs = "100";
+// A simulator fault, followed by "@<code>", that holds the reply to a command
+// back by 300 ms.
+constexpr const char* kCommandReplyDelay = "delay=300";
+
+// While it lives: once run mode has shown `before` replies, runs `act` once
+// while run mode's next request is under way: 50 to 90 ms after it was
+// written, when the sensor has taken it (the simulator has logged it) and its
+// reply is still more than 28 ms away. A command that `act` gives is then sent
+// while that reply is still to come. A pass whose window the hook misses is
+// skipped. Once `after` more replies have come in (the command's own among
+// them), presses the stop button. `act` returns whether it acted (a click on
+// a dimmed control does not); a refusal is not tried again. The simulator
+// must have been started with --latency-ms kSlowSensorLatencyMs and have had
+// no command 8 before.
+//
+// The receive callback empties the input queue behind each reply it takes in,
+// so a reply that has arrived right behind another one is lost when the
+// program takes the first in late (a busy machine). Tests give the command's
+// own reply a delay (kCommandReplyDelay) so that the two arrive far apart.
+class ActDuringRunModeRequest {
+  public:
+    ActDuringRunModeRequest(const tavrik::test::SimProcess& sim, int before,
+                            std::function<bool()> act, int after);
+    bool acted() const { return acted_; }
+
+  private:
+    bool started_ = false;
+    bool counted_ = false;
+    bool tried_ = false;
+    bool acted_ = false;
+    bool pressed_ = false;
+    double lastLooked_ = -1;
+    int before_ = 0;
+    int after_ = 0;
+    TurnHook hook_;
+};
+
+// Clicks the run button and returns when run mode has ended (at most
+// `seconds` later).
+void RunModeUntilEnded(double seconds = 10.0);
+
 // Runs run mode until `replies` replies have arrived (or 5 s passed), then
 // presses stop. The run-mode globals hold the last reply.
 void RunModeFor(int replies);

@@ -36,6 +36,12 @@ class SensorCommands : public ::testing::Test {
         return ProcessUntil([&] { return RequestsWithCode(*sim, code).size() >= count; }, 3.0);
     }
 
+    // The sixteen parameter variables in packet order.
+    static std::vector<unsigned short> Variables() {
+        return {power, rs232Mode, vThd,   anaMode,   polarity, eMode,     eBeg,    eEnd,
+                tVal,  tTolUP,    opMode, eHardware, slope,    intersect, average, tTolLO};
+    }
+
     std::unique_ptr<SimProcess> sim;
 };
 
@@ -79,6 +85,38 @@ TEST_F(SensorCommands, TeachWithoutReplyEndsSilentlyAfterOneAndAHalfSeconds) {
     EXPECT_EQ(Status(), "New setpoint value teached!");
     EXPECT_EQ(RequestsWithCode(*sim, 6).size(), 1u);
     EXPECT_EQ(RequestsWithCode(*sim, 2).size(), fetchesBefore);
+}
+
+// Run mode keeps one request outstanding; a get given while its reply is
+// still on the line must fill the parameter variables with the sensor's RAM
+// set, not with the live results, and run mode must not show the set as a
+// measurement.
+TEST_F(SensorCommands, GetDuringRunModeFillsTheVariablesWithTheSensorsSetNotTheLiveReply) {
+    StartSim({"--latency-ms", kSlowSensorLatencyMs});
+    ASSERT_TRUE(sim->Ok(std::string("fault ") + kCommandReplyDelay + "@2"));
+    // The sensor's RAM set, as the start-up fetched it; power is one the get
+    // has to bring back.
+    const std::vector<unsigned short> ramSet = Variables();
+    ASSERT_EQ(ramSet[0], 500);
+    power = 1;
+    const std::size_t fetchesBefore = RequestsWithCode(*sim, 2).size();
+    const unsigned short setPoint = tVal;
+    bool showedAnotherSetPoint = false;
+    TurnHook watch([&] {
+        if (stop_flag == 0 && tVal != setPoint) showedAnotherSetPoint = true;
+    });
+    ActDuringRunModeRequest get(
+        *sim, 2, [] { return engine::UserClick(pHandle, PANEL_BTNGet); }, 4);
+    RunModeUntilEnded();
+    ASSERT_TRUE(get.acted());
+
+    ASSERT_EQ(RequestsWithCode(*sim, 2).size(), fetchesBefore + 1);
+    EXPECT_STREQ(szStatus, "Parameter-frame received! - Line Ok!");
+    const std::vector<unsigned short> fetched = Variables();
+    for (std::size_t i = 0; i < ramSet.size(); ++i)
+        EXPECT_EQ(fetched[i], ramSet[i]) << "word " << i;
+    EXPECT_EQ(Num(pHandle, PANEL_NUMPower), 500);
+    EXPECT_FALSE(showedAnotherSetPoint);
 }
 
 TEST_F(SensorCommands, SendWritesThePanelSetToRamOrEeprom) {
