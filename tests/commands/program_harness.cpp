@@ -11,13 +11,10 @@
 #include <filesystem>
 #include <stdexcept>
 #include <utility>
-#include <variant>
 
 namespace harness {
 
 namespace {
-
-constexpr const char* kNoDevice = "/nonexistent/tavrik-no-such-tty";
 
 // The hooks alive, oldest first.
 std::vector<std::function<void()>*> gHooks;
@@ -34,12 +31,7 @@ int HookPanelCallback(int panel, int, void*, int, int) {
 }
 
 void Start() {
-    setenv("TAVRIK_HEADLESS", "1", 1);
-    engine::InitHeadless();
-    engine::ResetForTests();
-    char arg0[] = "tavrik-scope";
-    char* argv[] = {arg0, nullptr};
-    ASSERT_EQ(StartUp(argv), 0);
+    ASSERT_NO_FATAL_FAILURE(tavrik::test::StartProgram());
     RegisterPanelCallback("HARNESS_Turn", HookPanelCallback);
     gHookPanel = LoadPanel(0, HARNESS_PANEL_FILE, 1);
     ASSERT_GT(gHookPanel, 0);
@@ -48,7 +40,7 @@ void Start() {
 } // namespace
 
 void StartWithoutSensor() {
-    setenv("TAVRIK_COM1", kNoDevice, 1);
+    setenv("TAVRIK_COM1", tavrik::test::kNoDevice, 1);
     Start();
 }
 
@@ -162,32 +154,6 @@ void RunModeFor(int replies) {
     ProcessUntil([&] { return stopper.started() && stop_flag != 0; }, 5.0);
     EXPECT_GE(stopper.replies(), replies) << "run-mode replies";
 }
-
-const engine::Control& Ctrl(int panel, int id) {
-    const engine::Control* c = engine::FindControl(panel, id);
-    EXPECT_NE(c, nullptr) << "control " << id;
-    static const engine::Control none;
-    return c ? *c : none;
-}
-
-double Num(int panel, int id) {
-    const engine::Value& v = Ctrl(panel, id).value;
-    if (auto* u = std::get_if<std::uint16_t>(&v)) return *u;
-    if (auto* i = std::get_if<int>(&v)) return *i;
-    if (auto* d = std::get_if<double>(&v)) return *d;
-    if (auto* f = std::get_if<float>(&v)) return *f;
-    ADD_FAILURE() << "control " << id << " holds no number";
-    return -1;
-}
-
-std::string Text(int panel, int id) {
-    const engine::Value& v = Ctrl(panel, id).value;
-    if (auto* s = std::get_if<std::string>(&v)) return *s;
-    ADD_FAILURE() << "control " << id << " holds no text";
-    return {};
-}
-
-bool Dimmed(int panel, int id) { return Ctrl(panel, id).dimmed; }
 
 std::string Status() { return Text(pHandle, PANEL_TEXTStatus); }
 

@@ -6,6 +6,7 @@
 
 #include "engine.h"
 #include "engine_model.h"
+#include "model_probe.h"
 #include "sim_process.h"
 
 // The program's global `sync` collides with POSIX sync(), which the test
@@ -126,10 +127,10 @@ void RunModeUntilEnded(double seconds = 10.0);
 void RunModeFor(int replies);
 
 // Panel model readers.
-const engine::Control& Ctrl(int panel, int id);
-double Num(int panel, int id);
-std::string Text(int panel, int id);
-bool Dimmed(int panel, int id);
+using tavrik::test::Ctrl;
+using tavrik::test::Dimmed;
+using tavrik::test::Num;
+using tavrik::test::Text;
 std::string Status();
 
 // The requests in a simulator log with the given command code.

@@ -11,21 +11,19 @@
 #define sync tavrik_sync_unused
 #include "globals.h"
 #undef sync
+#include "model_probe.h"
 #include "panel_ids.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+using tavrik::test::Ctrl;
+
 class LinkTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine::InitHeadless();
-        RegisterCallbacks();
-        pHandle = LoadPanel(0, "TavrikScope231TL.uir", PANEL);
-        pPopup = LoadPanel(0, "TavrikScope231TL.uir", POPUP);
-        ASSERT_GT(pHandle, 0);
-        ASSERT_GT(pPopup, 0);
+        ASSERT_NO_FATAL_FAILURE(tavrik::test::LoadPanels());
         InitVars();
     }
 
@@ -49,12 +47,6 @@ class LinkTest : public ::testing::Test {
         char text[256] = {};
         GetCtrlVal(pHandle, PANEL_TEXTStatus, text);
         return text;
-    }
-
-    static const engine::Control& Ctrl(int panel, int id) {
-        const engine::Control* c = engine::FindControl(panel, id);
-        if (c == nullptr) throw std::runtime_error("no control " + std::to_string(id));
-        return *c;
     }
 
     static std::string HardwareLine(int line) {

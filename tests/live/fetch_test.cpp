@@ -37,11 +37,11 @@ TEST_F(Fetch, RamIsReadWithCodeTwoAndEepromWithCodeFour) {
     EXPECT_EQ(tVal, 1234);
     EXPECT_STREQ(szStatus, kReceived);
     EXPECT_EQ(Text(pHandle, PANEL_TEXTStatus), kReceived);
-    EXPECT_EQ(Number(pHandle, PANEL_NUMSetPoint), 1234);
+    EXPECT_EQ(Num(pHandle, PANEL_NUMSetPoint), 1234);
 
     PushGET(EEPROM);
     EXPECT_EQ(tVal, kFactorySetPoint);
-    EXPECT_EQ(Number(pHandle, PANEL_NUMSetPoint), kFactorySetPoint);
+    EXPECT_EQ(Num(pHandle, PANEL_NUMSetPoint), kFactorySetPoint);
 
     const auto sent = RequestsSince(before);
     ASSERT_EQ(sent.size(), 2u);
@@ -74,7 +74,7 @@ TEST_F(Fetch, FileTargetSendsNothingAndShowsTheGlobalsWithThePreviousStatus) {
     vThd = 10; // out of range: the display repairs it
     PushGET(DATFILE);
     EXPECT_TRUE(RequestsSince(before).empty());
-    EXPECT_EQ(Number(pHandle, PANEL_NUMSetPoint), 777);
+    EXPECT_EQ(Num(pHandle, PANEL_NUMSetPoint), 777);
     EXPECT_EQ(vThd, 50);
     EXPECT_EQ(Text(pHandle, PANEL_TEXTStatus), "Parameter file read");
 }
@@ -101,7 +101,7 @@ TEST_F(Fetch, NoReplyWithinTheTimeLimitEndsInTheTimeOutText) {
     EXPECT_EQ(Text(pHandle, PANEL_TEXTStatus), "Timeout-RS-232...");
     // The panels still show the variables, unchanged.
     EXPECT_EQ(tVal, 999);
-    EXPECT_EQ(Number(pHandle, PANEL_NUMSetPoint), 999);
+    EXPECT_EQ(Num(pHandle, PANEL_NUMSetPoint), 999);
 }
 
 } // namespace

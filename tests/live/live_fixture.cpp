@@ -1,9 +1,7 @@
 #include "live_fixture.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
-#include <variant>
 
 namespace live {
 
@@ -11,42 +9,12 @@ int Code(const Bytes& frame) { return frame.size() >= 4 ? frame[2] * 256 + frame
 
 std::vector<std::uint16_t> Payload(const Bytes& frame) { return tavrik::test::PayloadWords(frame); }
 
-const engine::Control& Ctrl(int panel, int id) {
-    const engine::Control* c = engine::FindControl(panel, id);
-    EXPECT_NE(c, nullptr) << "control " << id;
-    static const engine::Control none;
-    return c ? *c : none;
-}
-
-double Number(int panel, int id) {
-    const engine::Value& v = Ctrl(panel, id).value;
-    if (auto* u = std::get_if<std::uint16_t>(&v)) return *u;
-    if (auto* i = std::get_if<int>(&v)) return *i;
-    if (auto* d = std::get_if<double>(&v)) return *d;
-    if (auto* f = std::get_if<float>(&v)) return *f;
-    ADD_FAILURE() << "control " << id << " holds no number";
-    return -1;
-}
-
-std::string Text(int panel, int id) {
-    const engine::Value& v = Ctrl(panel, id).value;
-    if (auto* s = std::get_if<std::string>(&v)) return *s;
-    ADD_FAILURE() << "control " << id << " holds no text";
-    return {};
-}
-
-bool Dimmed(int id) { return Ctrl(pHandle, id).dimmed; }
-
 void Live::Start(const std::vector<std::string>& simArgs) {
     std::vector<std::string> args = {"--noise", "0"};
     args.insert(args.end(), simArgs.begin(), simArgs.end());
     sim = std::make_unique<tavrik::test::SimProcess>(args);
     sim->ExportAsCom(1);
-    setenv("TAVRIK_HEADLESS", "1", 1);
-    engine::InitHeadless();
-    char arg0[] = "tavrik-scope";
-    char* argv[] = {arg0, nullptr};
-    ASSERT_EQ(StartUp(argv), 0);
+    ASSERT_NO_FATAL_FAILURE(tavrik::test::StartProgram());
     ASSERT_STRNE(szStatus, "Timeout-RS-232...") << "the simulator did not answer the line check";
     ASSERT_STREQ(Text(pHandle, PANEL_TEXTStatus).c_str(), szStatus);
 }

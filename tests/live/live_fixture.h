@@ -8,6 +8,7 @@
 #include "engine.h"
 #include "engine_model.h"
 #include "gui.h"
+#include "model_probe.h"
 #include "panel_ids.h"
 #include "sim_process.h"
 // The program's global `sync` collides with POSIX sync(), which the test
@@ -31,10 +32,10 @@ using tavrik::test::Bytes;
 int Code(const Bytes& frame);
 std::vector<std::uint16_t> Payload(const Bytes& frame);
 
-const engine::Control& Ctrl(int panel, int id);
-double Number(int panel, int id);
-std::string Text(int panel, int id);
-bool Dimmed(int id);
+using tavrik::test::Ctrl;
+using tavrik::test::Dimmed;
+using tavrik::test::Num;
+using tavrik::test::Text;
 
 class Live : public ::testing::Test {
   protected:

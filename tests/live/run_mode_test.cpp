@@ -29,7 +29,8 @@ class RunMode : public Live {
 bool gLockedWhileRunning = false;
 
 void RecordLocksAndStop() {
-    gLockedWhileRunning = Dimmed(PANEL_LiveLockA) && Dimmed(PANEL_LiveLockB) && stop_flag == 0;
+    gLockedWhileRunning =
+        Dimmed(pHandle, PANEL_LiveLockA) && Dimmed(pHandle, PANEL_LiveLockB) && stop_flag == 0;
     engine::UserMousePress(pHandle, PANEL_BTNStop);
 }
 
@@ -61,12 +62,12 @@ TEST_F(RunMode, RepliesFillTheLiveResultsAndTheSensorsSetPointGoesBack) {
     EXPECT_EQ(anaMin, Mvalue);
     EXPECT_EQ(in0, 4242);
 
-    EXPECT_DOUBLE_EQ(Number(pHandle, PANEL_NUMLength), umValue / 1000.0);
-    EXPECT_EQ(Number(pHandle, PANEL_NUMMvalue), Mvalue);
-    EXPECT_EQ(Number(pHandle, PANEL_NUMLedge), Ledge);
-    EXPECT_EQ(Number(pHandle, PANEL_NUMRedge), Redge);
+    EXPECT_DOUBLE_EQ(Num(pHandle, PANEL_NUMLength), umValue / 1000.0);
+    EXPECT_EQ(Num(pHandle, PANEL_NUMMvalue), Mvalue);
+    EXPECT_EQ(Num(pHandle, PANEL_NUMLedge), Ledge);
+    EXPECT_EQ(Num(pHandle, PANEL_NUMRedge), Redge);
     // The input controls keep what they showed.
-    EXPECT_NE(Number(pHandle, PANEL_NUMSetPoint), 1);
+    EXPECT_NE(Num(pHandle, PANEL_NUMSetPoint), 1);
     const auto& history = Ctrl(pHandle, PANEL_CHARTRaw).traces;
     ASSERT_EQ(history.size(), 5u);
     EXPECT_EQ(history[3].points.back(), Mvalue);
@@ -98,15 +99,15 @@ TEST_F(RunMode, StopEndsItAndRestoresTheControls) {
     RunUntilEnded();
 
     EXPECT_EQ(Text(pHandle, PANEL_TEXTStatus), "Line Ok!");
-    EXPECT_FALSE(Dimmed(PANEL_LiveLockA));
-    EXPECT_FALSE(Dimmed(PANEL_LiveLockB));
-    EXPECT_FALSE(Dimmed(PANEL_LiveRelease));
+    EXPECT_FALSE(Dimmed(pHandle, PANEL_LiveLockA));
+    EXPECT_FALSE(Dimmed(pHandle, PANEL_LiveLockB));
+    EXPECT_FALSE(Dimmed(pHandle, PANEL_LiveRelease));
     EXPECT_TRUE(Ctrl(pHandle, PANEL_CHARTRaw).visible);
     EXPECT_FALSE(Ctrl(pHandle, PANEL_GRAPHVideo).visible);
     EXPECT_EQ(target, RAM);
-    EXPECT_EQ(Number(pHandle, PANEL_RBTRam), 1);
-    EXPECT_EQ(Number(pHandle, PANEL_RBTEeprom), 0);
-    EXPECT_EQ(Number(pHandle, PANEL_RBTFile), 0);
+    EXPECT_EQ(Num(pHandle, PANEL_RBTRam), 1);
+    EXPECT_EQ(Num(pHandle, PANEL_RBTEeprom), 0);
+    EXPECT_EQ(Num(pHandle, PANEL_RBTFile), 0);
 
     // Nothing more is sent once it has ended.
     const std::size_t atEnd = RequestCount();
@@ -129,9 +130,9 @@ TEST_F(RunMode, SilenceEndsItWithTheTimeOutTextAfterTheLastRequest) {
     EXPECT_LT(took, 3.0);
     EXPECT_EQ(Text(pHandle, PANEL_TEXTStatus), "Timeout RS232-Line!");
     EXPECT_EQ(stop_flag, 1);
-    EXPECT_FALSE(Dimmed(PANEL_LiveLockA));
-    EXPECT_FALSE(Dimmed(PANEL_LiveLockB));
-    EXPECT_FALSE(Dimmed(PANEL_LiveRelease));
+    EXPECT_FALSE(Dimmed(pHandle, PANEL_LiveLockA));
+    EXPECT_FALSE(Dimmed(pHandle, PANEL_LiveLockB));
+    EXPECT_FALSE(Dimmed(pHandle, PANEL_LiveRelease));
     EXPECT_EQ(RequestsSince(before).size(), 3u);
 }
 
@@ -140,8 +141,8 @@ TEST_F(RunMode, ClosingTheMainPanelEndsIt) {
     const double took = RunUntilEnded();
     EXPECT_LT(took, 1.0);
     EXPECT_NE(stop_flag, 0);
-    EXPECT_FALSE(Dimmed(PANEL_LiveLockA));
-    EXPECT_FALSE(Dimmed(PANEL_LiveLockB));
+    EXPECT_FALSE(Dimmed(pHandle, PANEL_LiveLockA));
+    EXPECT_FALSE(Dimmed(pHandle, PANEL_LiveLockB));
 }
 
 TEST_F(RunMode, ChangingTheComPortEndsIt) {
@@ -151,8 +152,8 @@ TEST_F(RunMode, ChangingTheComPortEndsIt) {
     EXPECT_LT(took, 1.0);
     EXPECT_EQ(com, 2);
     EXPECT_NE(stop_flag, 0);
-    EXPECT_FALSE(Dimmed(PANEL_LiveLockA));
-    EXPECT_FALSE(Dimmed(PANEL_LiveLockB));
+    EXPECT_FALSE(Dimmed(pHandle, PANEL_LiveLockA));
+    EXPECT_FALSE(Dimmed(pHandle, PANEL_LiveLockB));
 }
 
 } // namespace

@@ -79,15 +79,15 @@ TEST_P(VideoBoards, OnePassReadsTheLineAsTheBoardTypeAsks) {
     }
     EXPECT_GT(*std::max_element(adcbuf, adcbuf + 256), vThd); // the lit part of the line
     EXPECT_LT(*std::min_element(adcbuf, adcbuf + 256), vThd); // and the shadow
-    EXPECT_EQ(Number(pHandle, PANEL_NUMRedge), Redge);
+    EXPECT_EQ(Num(pHandle, PANEL_NUMRedge), Redge);
     EXPECT_GT(Redge, 0);
 
     EXPECT_EQ(target, RAM);
-    EXPECT_EQ(Number(pHandle, PANEL_RBTRam), 1);
-    EXPECT_EQ(Number(pHandle, PANEL_RBTFile), 0);
-    EXPECT_FALSE(Dimmed(PANEL_LiveLockA));
-    EXPECT_FALSE(Dimmed(PANEL_LiveLockB));
-    EXPECT_FALSE(Dimmed(PANEL_LiveRelease));
+    EXPECT_EQ(Num(pHandle, PANEL_RBTRam), 1);
+    EXPECT_EQ(Num(pHandle, PANEL_RBTFile), 0);
+    EXPECT_FALSE(Dimmed(pHandle, PANEL_LiveLockA));
+    EXPECT_FALSE(Dimmed(pHandle, PANEL_LiveLockB));
+    EXPECT_FALSE(Dimmed(pHandle, PANEL_LiveRelease));
 
     // The receive callback is back: a fetch works.
     PushGET(RAM);
@@ -118,9 +118,9 @@ TEST_F(VideoMode, WithoutAReplyOnePassEndsInTheTimeOutText) {
     const auto sent = RequestsSince(before);
     ASSERT_EQ(sent.size(), 1u); // no video block asked for
     EXPECT_EQ(Code(sent[0]), 8);
-    EXPECT_FALSE(Dimmed(PANEL_LiveLockA));
-    EXPECT_FALSE(Dimmed(PANEL_LiveLockB));
-    EXPECT_FALSE(Dimmed(PANEL_LiveRelease));
+    EXPECT_FALSE(Dimmed(pHandle, PANEL_LiveLockA));
+    EXPECT_FALSE(Dimmed(pHandle, PANEL_LiveLockB));
+    EXPECT_FALSE(Dimmed(pHandle, PANEL_LiveRelease));
 
     ASSERT_TRUE(sim->Ok("fault clear"));
     PushGET(RAM);

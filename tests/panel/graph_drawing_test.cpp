@@ -9,15 +9,18 @@
 #include "globals.h"
 #undef sync
 #include "gui.h"
+#include "model_probe.h"
 #include "panel_ids.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <variant>
 #include <vector>
 
 namespace {
+
+using tavrik::test::Ctrl;
+using tavrik::test::Num;
 
 constexpr int kRed = 0xFF0000;
 constexpr int kGreen = 0x00FF00;
@@ -28,13 +31,7 @@ constexpr int kBlack = 0x000000;
 class Graphs : public ::testing::Test {
   protected:
     void SetUp() override {
-        engine::InitHeadless();
-        engine::ResetForTests();
-        RegisterCallbacks();
-        pHandle = LoadPanel(0, "TavrikScope231TL.uir", PANEL);
-        pPopup = LoadPanel(0, "TavrikScope231TL.uir", POPUP);
-        ASSERT_GT(pHandle, 0);
-        ASSERT_GT(pPopup, 0);
+        ASSERT_NO_FATAL_FAILURE(tavrik::test::LoadPanels());
 
         // A 1024-pixel line with eight sub-pixels per pixel.
         ccdmaxpixelX8 = 8192;
@@ -64,26 +61,6 @@ class Graphs : public ::testing::Test {
         eEnd = 8192;
     }
     void TearDown() override { engine::ResetForTests(); }
-
-    const engine::Control& Ctrl(int panel, int id) {
-        const engine::Control* c = engine::FindControl(panel, id);
-        EXPECT_NE(c, nullptr) << "control " << id;
-        static const engine::Control none;
-        return c ? *c : none;
-    }
-
-    double Number(int panel, int id) {
-        return std::visit(
-            [](const auto& v) -> double {
-                using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, std::monostate> || std::is_same_v<T, std::string>) {
-                    return -99999.0;
-                } else {
-                    return static_cast<double>(v);
-                }
-            },
-            Ctrl(panel, id).value);
-    }
 
     std::vector<engine::Plot> Rectangles(int color) {
         std::vector<engine::Plot> out;
@@ -249,15 +226,15 @@ TEST_F(Graphs, BarGraphReadOuts) {
     anaMin = 55;
     PlotVIDEOBarGraph();
 
-    EXPECT_DOUBLE_EQ(Number(pHandle, PANEL_NUMLedge), 301);
-    EXPECT_DOUBLE_EQ(Number(pHandle, PANEL_NUMRedge), 400);
-    EXPECT_DOUBLE_EQ(Number(pHandle, PANEL_NUMMvalue), 350);
-    EXPECT_DOUBLE_EQ(Number(pHandle, PANEL_NUMMvalueAux), 350);
-    EXPECT_NEAR(Number(pHandle, PANEL_NUMLength), 123.456, 1e-9);
-    EXPECT_NEAR(Number(pHandle, PANEL_NUMToleranceUPmm), 0.08, 1e-9);
-    EXPECT_NEAR(Number(pHandle, PANEL_NUMToleranceLOmm), 0.04, 1e-9);
-    EXPECT_DOUBLE_EQ(Number(pHandle, PANEL_NUMAnaMax), 777);
-    EXPECT_DOUBLE_EQ(Number(pHandle, PANEL_NUMAnaMin), 55);
+    EXPECT_DOUBLE_EQ(Num(pHandle, PANEL_NUMLedge), 301);
+    EXPECT_DOUBLE_EQ(Num(pHandle, PANEL_NUMRedge), 400);
+    EXPECT_DOUBLE_EQ(Num(pHandle, PANEL_NUMMvalue), 350);
+    EXPECT_DOUBLE_EQ(Num(pHandle, PANEL_NUMMvalueAux), 350);
+    EXPECT_NEAR(Num(pHandle, PANEL_NUMLength), 123.456, 1e-9);
+    EXPECT_NEAR(Num(pHandle, PANEL_NUMToleranceUPmm), 0.08, 1e-9);
+    EXPECT_NEAR(Num(pHandle, PANEL_NUMToleranceLOmm), 0.04, 1e-9);
+    EXPECT_DOUBLE_EQ(Num(pHandle, PANEL_NUMAnaMax), 777);
+    EXPECT_DOUBLE_EQ(Num(pHandle, PANEL_NUMAnaMin), 55);
 }
 
 TEST_F(Graphs, ToleranceReadOutsDoNotOverflowForLargeWords) {
@@ -265,7 +242,7 @@ TEST_F(Graphs, ToleranceReadOutsDoNotOverflowForLargeWords) {
     tTolUP = 65535;
     tTolLO = 65535;
     PlotVIDEOBarGraph();
-    EXPECT_NEAR(Number(pHandle, PANEL_NUMToleranceUPmm), 65535.0 * 65535.0 / 1024000.0, 1e-6);
+    EXPECT_NEAR(Num(pHandle, PANEL_NUMToleranceUPmm), 65535.0 * 65535.0 / 1024000.0, 1e-6);
 }
 
 TEST_F(Graphs, LengthIsDarkGreenUpToTheBoundsAndRedBeyond) {
@@ -285,7 +262,7 @@ TEST_F(Graphs, UntouchedAnalogMinimumIsShownAsOneAndStaysOne) {
     anaMin = 1023;
     PlotVIDEOBarGraph();
     EXPECT_EQ(anaMin, 1);
-    EXPECT_DOUBLE_EQ(Number(pHandle, PANEL_NUMAnaMin), 1);
+    EXPECT_DOUBLE_EQ(Num(pHandle, PANEL_NUMAnaMin), 1);
     anaMin = 1022;
     PlotVIDEOBarGraph();
     EXPECT_EQ(anaMin, 1022);
@@ -296,19 +273,19 @@ TEST_F(Graphs, TickedCalibrationStepsReceiveTheLiveValue) {
     ASSERT_EQ(SetCtrlVal(pPopup, POPUP_NUMLiveObject2, 0), 0);
     Mvalue = 1234;
     PlotVIDEOBarGraph(); // neither ticked
-    EXPECT_DOUBLE_EQ(Number(pPopup, POPUP_NUMLiveObject1), 0);
-    EXPECT_DOUBLE_EQ(Number(pPopup, POPUP_NUMLiveObject2), 0);
+    EXPECT_DOUBLE_EQ(Num(pPopup, POPUP_NUMLiveObject1), 0);
+    EXPECT_DOUBLE_EQ(Num(pPopup, POPUP_NUMLiveObject2), 0);
 
     SetCtrlVal(pPopup, POPUP_CheckStep2, 1);
     PlotVIDEOBarGraph();
-    EXPECT_DOUBLE_EQ(Number(pPopup, POPUP_NUMLiveObject1), 0);
-    EXPECT_DOUBLE_EQ(Number(pPopup, POPUP_NUMLiveObject2), 1234);
+    EXPECT_DOUBLE_EQ(Num(pPopup, POPUP_NUMLiveObject1), 0);
+    EXPECT_DOUBLE_EQ(Num(pPopup, POPUP_NUMLiveObject2), 1234);
 
     SetCtrlVal(pPopup, POPUP_CheckStep1, 1);
     Mvalue = 4321;
     PlotVIDEOBarGraph();
-    EXPECT_DOUBLE_EQ(Number(pPopup, POPUP_NUMLiveObject1), 4321);
-    EXPECT_DOUBLE_EQ(Number(pPopup, POPUP_NUMLiveObject2), 4321);
+    EXPECT_DOUBLE_EQ(Num(pPopup, POPUP_NUMLiveObject1), 4321);
+    EXPECT_DOUBLE_EQ(Num(pPopup, POPUP_NUMLiveObject2), 4321);
 }
 
 struct CursorCase {

@@ -5,6 +5,7 @@
 #include "com232.h"
 #include "engine_model.h"
 #include "logo.h"
+#include "model_probe.h"
 #include "panel_ids.h"
 // The program's global `sync` collides with POSIX sync(), which the test
 // framework's headers declare; these tests do not use it.
@@ -20,7 +21,6 @@
 #include <cstring>
 #include <string>
 #include <thread>
-#include <variant>
 #include <vector>
 
 #include <sys/wait.h>
@@ -28,31 +28,10 @@
 
 namespace {
 
-constexpr const char* kNoDevice = "/nonexistent/tavrik-no-such-tty";
-
-const engine::Control& Ctrl(int panel, int id) {
-    const engine::Control* c = engine::FindControl(panel, id);
-    EXPECT_NE(c, nullptr) << "control " << id;
-    static engine::Control none;
-    return c ? *c : none;
-}
-
-double Num(int panel, int id) {
-    const engine::Value& v = Ctrl(panel, id).value;
-    if (auto* u = std::get_if<std::uint16_t>(&v)) return *u;
-    if (auto* i = std::get_if<int>(&v)) return *i;
-    if (auto* d = std::get_if<double>(&v)) return *d;
-    if (auto* f = std::get_if<float>(&v)) return *f;
-    ADD_FAILURE() << "control " << id << " holds no number";
-    return -1;
-}
-
-std::string Text(int panel, int id) {
-    const engine::Value& v = Ctrl(panel, id).value;
-    if (auto* s = std::get_if<std::string>(&v)) return *s;
-    ADD_FAILURE() << "control " << id << " holds no text";
-    return {};
-}
+using tavrik::test::Ctrl;
+using tavrik::test::kNoDevice;
+using tavrik::test::Num;
+using tavrik::test::Text;
 
 bool Visible(int panel) {
     const engine::Panel* p = engine::FindPanel(panel);
@@ -75,18 +54,10 @@ std::vector<const engine::Control*> BrandLabels() {
 
 class Shell : public ::testing::Test {
   protected:
-    void SetUp() override {
-        setenv("TAVRIK_HEADLESS", "1", 1);
-        setenv("TAVRIK_COM1", kNoDevice, 1);
-        engine::InitHeadless();
-    }
+    void SetUp() override { setenv("TAVRIK_COM1", kNoDevice, 1); }
     void TearDown() override { engine::ResetForTests(); }
 
-    void Start() {
-        char arg0[] = "tavrik-scope";
-        char* argv[] = {arg0, nullptr};
-        ASSERT_EQ(StartUp(argv), 0);
-    }
+    void Start() { tavrik::test::StartProgram(); }
 };
 
 TEST_F(Shell, NoSensorLeavesTheInitialValuesAndShowsThePortFailure) {

@@ -4,6 +4,7 @@
 #include "TavrikScope231TL.h"
 #include "engine_model.h"
 #include "gui.h"
+#include "model_probe.h"
 #include "panel_ids.h"
 #include "transfer.h"
 // The program's global `sync` collides with POSIX sync(), which the test
@@ -20,7 +21,6 @@
 #include <limits>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace {
@@ -158,16 +158,13 @@ TEST(FixedPoint, SlopeAndOffsetWordsFollowTheCcdType) {
 // ---------------------------------------------------------------------------
 // Through the panels.
 
+using tavrik::test::Ctrl;
+using tavrik::test::Num;
+
 class PanelTransfer : public ::testing::Test {
   protected:
     void SetUp() override {
-        setenv("TAVRIK_HEADLESS", "1", 1);
-        engine::InitHeadless();
-        RegisterCallbacks();
-        pHandle = LoadPanel(0, "TavrikScope231TL.uir", PANEL);
-        pPopup = LoadPanel(0, "TavrikScope231TL.uir", POPUP);
-        ASSERT_GT(pHandle, 0);
-        ASSERT_GT(pPopup, 0);
+        ASSERT_NO_FATAL_FAILURE(tavrik::test::LoadPanels());
         ccdtype = 0;
         ccdmaxpixelX8 = 8192;
         ccdsubpixel = 2048;
@@ -193,23 +190,6 @@ class PanelTransfer : public ::testing::Test {
         opMode = p.opMode;
         slope = p.slope;
         intersect = p.intersect;
-    }
-
-    static const engine::Control& Ctrl(int panel, int id) {
-        const engine::Control* c = engine::FindControl(panel, id);
-        EXPECT_NE(c, nullptr) << "control " << id;
-        static engine::Control none;
-        return c ? *c : none;
-    }
-
-    static double Num(int panel, int id) {
-        const engine::Value& v = Ctrl(panel, id).value;
-        if (auto* u = std::get_if<std::uint16_t>(&v)) return *u;
-        if (auto* i = std::get_if<int>(&v)) return *i;
-        if (auto* d = std::get_if<double>(&v)) return *d;
-        if (auto* f = std::get_if<float>(&v)) return *f;
-        ADD_FAILURE() << "control " << id << " holds no number";
-        return std::nan("");
     }
 
     static std::vector<engine::Plot> Rectangles() {
