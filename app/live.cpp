@@ -49,16 +49,8 @@ int CC_BTNVideo(int panel, int control, int event, void* callbackData, int event
     (void)eventData2;
     if (event != EVENT_COMMIT) return 0;
 
-    SetCtrlAttribute(pHandle, PANEL_CHARTRaw, kAttrVisible, 0);
-    SetCtrlAttribute(pHandle, PANEL_GRAPHVideo, kAttrVisible, 1);
-    SetCtrlAttribute(pHandle, PANEL_LiveLockB, kAttrDimmed, 1);
-    SetCtrlAttribute(pHandle, PANEL_LiveLockA, kAttrDimmed, 1);
-
     // Video mode works on the sensor's RAM.
-    SetCtrlVal(pHandle, PANEL_RBTRam, 1);
-    target = RAM;
-    SetCtrlVal(pHandle, PANEL_RBTEeprom, 0);
-    SetCtrlVal(pHandle, PANEL_RBTFile, 0);
+    BeginLiveLoop(PANEL_GRAPHVideo, PANEL_CHARTRaw);
 
     // The x axis runs over the pixels that the sensor reported.
     SetAxisScalingMode(pHandle, PANEL_GRAPHVideo, kAxisX, kScaleManual, 1.0, ccdpixE);
@@ -101,9 +93,7 @@ int CC_BTNVideo(int panel, int control, int event, void* callbackData, int event
         ProcessSystemEvents();
     } while (stop_flag == 0);
 
-    SetCtrlAttribute(pHandle, PANEL_LiveLockB, kAttrDimmed, 0);
-    SetCtrlAttribute(pHandle, PANEL_LiveLockA, kAttrDimmed, 0);
-    SetCtrlAttribute(pHandle, PANEL_LiveRelease, kAttrDimmed, 0);
+    EndLiveLoop();
     SwitchReceiveCallbackOn();
     FlushOutQ(com);
     FlushInQ(com);

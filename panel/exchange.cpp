@@ -29,6 +29,24 @@ void SetStatus(const char* text) {
 
 } // namespace
 
+void BeginLiveLoop(int shownGraph, int hiddenGraph) {
+    SetCtrlAttribute(pHandle, hiddenGraph, kAttrVisible, 0);
+    SetCtrlAttribute(pHandle, shownGraph, kAttrVisible, 1);
+    SetCtrlAttribute(pHandle, PANEL_LiveLockB, kAttrDimmed, 1);
+    SetCtrlAttribute(pHandle, PANEL_LiveLockA, kAttrDimmed, 1);
+
+    SetCtrlVal(pHandle, PANEL_RBTRam, 1);
+    target = RAM;
+    SetCtrlVal(pHandle, PANEL_RBTEeprom, 0);
+    SetCtrlVal(pHandle, PANEL_RBTFile, 0);
+}
+
+void EndLiveLoop() {
+    SetCtrlAttribute(pHandle, PANEL_LiveLockB, kAttrDimmed, 0);
+    SetCtrlAttribute(pHandle, PANEL_LiveLockA, kAttrDimmed, 0);
+    SetCtrlAttribute(pHandle, PANEL_LiveRelease, kAttrDimmed, 0);
+}
+
 void TakeLiveResults() {
     Ledge = pp[0];
     Redge = pp[1];
@@ -90,16 +108,8 @@ void PushGET(int memory) {
 }
 
 void PushRUN() {
-    SetCtrlAttribute(pHandle, PANEL_GRAPHVideo, kAttrVisible, 0);
-    SetCtrlAttribute(pHandle, PANEL_CHARTRaw, kAttrVisible, 1);
-    SetCtrlAttribute(pHandle, PANEL_LiveLockB, kAttrDimmed, 1);
-    SetCtrlAttribute(pHandle, PANEL_LiveLockA, kAttrDimmed, 1);
-
     // Run mode always works on the sensor's RAM.
-    SetCtrlVal(pHandle, PANEL_RBTRam, 1);
-    target = RAM;
-    SetCtrlVal(pHandle, PANEL_RBTEeprom, 0);
-    SetCtrlVal(pHandle, PANEL_RBTFile, 0);
+    BeginLiveLoop(PANEL_CHARTRaw, PANEL_GRAPHVideo);
 
     CopyVarsToPP();
     FlushInQ(com);
@@ -145,7 +155,5 @@ void PushRUN() {
     FlushInQ(com);
     FlushOutQ(com);
     graphrefresh = 0;
-    SetCtrlAttribute(pHandle, PANEL_LiveLockB, kAttrDimmed, 0);
-    SetCtrlAttribute(pHandle, PANEL_LiveLockA, kAttrDimmed, 0);
-    SetCtrlAttribute(pHandle, PANEL_LiveRelease, kAttrDimmed, 0);
+    EndLiveLoop();
 }
