@@ -70,21 +70,31 @@ int IdleLoad(double seconds) {
     return 0;
 }
 
-void QuitOnByte(int, int, void*) { QuitUserInterface(0); }
-
-int IdleRunUserInterface(double seconds) {
+// Opens a pseudo-terminal pair, points COM port kPort at its slave and opens
+// the port. Returns the master side, the device's end, or -1.
+int OpenBenchPort() {
     int master = -1, slave = -1;
     char name[256] = {};
     if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
         std::perror("openpty");
-        return 1;
+        return -1;
     }
     setenv("TAVRIK_COM7", name, 1);
     if (const int err = OpenComConfig(kPort, "", 19200, 0, 8, 1, 4096, 4096); err != 0) {
         std::fprintf(stderr, "OpenComConfig: %d\n", err);
-        return 1;
+        close(master);
+        close(slave);
+        return -1;
     }
     close(slave);
+    return master;
+}
+
+void QuitOnByte(int, int, void*) { QuitUserInterface(0); }
+
+int IdleRunUserInterface(double seconds) {
+    const int master = OpenBenchPort();
+    if (master < 0) return 1;
     InstallComCallback(kPort, kComEventNotify, 1, 0, QuitOnByte, nullptr);
     std::thread device([&] {
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -105,18 +115,8 @@ int IdleRunUserInterface(double seconds) {
 }
 
 int CallbackLatency() {
-    int master = -1, slave = -1;
-    char name[256] = {};
-    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
-        std::perror("openpty");
-        return 1;
-    }
-    setenv("TAVRIK_COM7", name, 1);
-    if (const int err = OpenComConfig(kPort, "", 19200, 0, 8, 1, 4096, 4096); err != 0) {
-        std::fprintf(stderr, "OpenComConfig: %d\n", err);
-        return 1;
-    }
-    close(slave);
+    const int master = OpenBenchPort();
+    if (master < 0) return 1;
     Latency latency;
     InstallComCallback(kPort, kComEventNotify, 1, 0, OnByte, &latency);
 
