@@ -40,13 +40,7 @@ void ReadVideoLine() {
 
 } // namespace
 
-int CC_BTNVideo(int panel, int control, int event, void* callbackData, int eventData1,
-                int eventData2) {
-    (void)panel;
-    (void)control;
-    (void)callbackData;
-    (void)eventData1;
-    (void)eventData2;
+int CC_BTNVideo(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
 
     // Video mode works on the sensor's RAM.
@@ -100,26 +94,14 @@ int CC_BTNVideo(int panel, int control, int event, void* callbackData, int event
     return 0;
 }
 
-int CC_BTNRun(int panel, int control, int event, void* callbackData, int eventData1,
-              int eventData2) {
-    (void)panel;
-    (void)control;
-    (void)callbackData;
-    (void)eventData1;
-    (void)eventData2;
+int CC_BTNRun(int, int, int event, void*, int, int) {
     if (event == EVENT_COMMIT) PushRUN();
     return 0;
 }
 
 // Acts on the mouse press on the button; a keyboard activation (a commit
 // without a press) leaves a running loop alone.
-int CC_BTNStop(int panel, int control, int event, void* callbackData, int eventData1,
-               int eventData2) {
-    (void)panel;
-    (void)control;
-    (void)callbackData;
-    (void)eventData1;
-    (void)eventData2;
+int CC_BTNStop(int, int, int event, void*, int, int) {
     if (event != EVENT_LEFT_CLICK) return 0;
     stop_flag = 1;
     SetCtrlAttribute(pHandle, PANEL_LiveLockA, kAttrDimmed, 0);
